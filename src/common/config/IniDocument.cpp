@@ -1,0 +1,242 @@
+#include "IniDocument.h"
+#include "TextCodec.h"
+
+#include <QFile>
+
+#include <limits>
+
+namespace {
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool parseInteger(const QString &text, int &out)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    long long v = 0;
+    if (t.startsWith(QLatin1Char('$')))
+        v = t.mid(1).toLongLong(&ok, 16);
+    else if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        v = t.mid(2).toLongLong(&ok, 16);
+    else
+        v = t.toLongLong(&ok, 10);
+    if (!ok || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        return false;
+    out = int(v);
+    return true;
+}
+
+} // namespace
+
+IniDocument IniDocument::parse(const QByteArray &bytes)
+{
+    QByteArray data = bytes;
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+
+    IniDocument doc;
+    std::vector<Line> *target = &doc.m_prologue;
+    qsizetype start = 0;
+    const qsizetype n = data.size();
+    while (start < n) {
+        qsizetype end = data.indexOf('\n', start);
+        if (end < 0)
+            end = n;
+        qsizetype len = end - start;
+        if (len > 0 && data.at(start + len - 1) == '\r')
+            --len;
+        // Each line on its own: a file edited by several tools may mix UTF-8 and Windows-1252.
+        const QString raw = TextCodec::decode(data.constData() + start, len);
+        start = end + 1;
+
+        const QString trimmed = raw.trimmed();
+        if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
+            const QString name = trimmed.mid(1, trimmed.size() - 2).trimmed();
+            // A repeated section header continues the first section of that name.
+            Section *existing = doc.findSection(name);
+            if (!existing) {
+                doc.m_sections.push_back(Section{name, {}});
+                existing = &doc.m_sections.back();
+            }
+            target = &existing->lines;
+            continue;
+        }
+        Line line;
+        line.raw = raw;
+        const qsizetype eq = raw.indexOf(QLatin1Char('='));
+        const bool comment = trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#'));
+        if (eq >= 0 && !comment) {
+            line.key = raw.left(eq).trimmed();
+            line.value = raw.mid(eq + 1).trimmed();
+            line.isEntry = !line.key.isEmpty();
+        }
+        target->push_back(std::move(line));
+    }
+    return doc;
+}
+
+IniDocument IniDocument::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return parse(file.readAll());
+}
+
+QByteArray IniDocument::serialize() const
+{
+    QString out;
+    auto writeLines = [&out](const std::vector<Line> &lines) {
+        for (const Line &line : lines) {
+            if (line.isEntry)
+                out += line.key + QLatin1Char('=') + line.value;
+            else
+                out += line.raw;
+            out += QLatin1Char('\n');
+        }
+    };
+    writeLines(m_prologue);
+    for (const Section &section : m_sections) {
+        out += QLatin1Char('[') + section.name + QLatin1String("]\n");
+        writeLines(section.lines);
+    }
+    return out.toUtf8();
+}
+
+const IniDocument::Section *IniDocument::findSection(const QString &name) const
+{
+    for (const Section &s : m_sections)
+        if (sameName(s.name, name))
+            return &s;
+    return nullptr;
+}
+
+IniDocument::Section *IniDocument::findSection(const QString &name)
+{
+    for (Section &s : m_sections)
+        if (sameName(s.name, name))
+            return &s;
+    return nullptr;
+}
+
+const IniDocument::Line *IniDocument::findLine(const Section &section, const QString &key)
+{
+    for (const Line &line : section.lines)
+        if (line.isEntry && sameName(line.key, key))
+            return &line;
+    return nullptr;
+}
+
+QStringList IniDocument::sectionNames() const
+{
+    QStringList names;
+    for (const Section &s : m_sections)
+        names << s.name;
+    return names;
+}
+
+bool IniDocument::hasSection(const QString &section) const
+{
+    return findSection(section) != nullptr;
+}
+
+bool IniDocument::hasKey(const QString &section, const QString &key) const
+{
+    const Section *s = findSection(section);
+    return s && findLine(*s, key);
+}
+
+QStringList IniDocument::keys(const QString &section) const
+{
+    QStringList out;
+    for (const auto &[key, value] : entries(section))
+        out << key;
+    return out;
+}
+
+std::vector<std::pair<QString, QString>> IniDocument::entries(const QString &section) const
+{
+    std::vector<std::pair<QString, QString>> out;
+    const Section *s = findSection(section);
+    if (!s)
+        return out;
+    for (const Line &line : s->lines) {
+        if (!line.isEntry)
+            continue;
+        // A key repeated further down the section is shadowed by its first occurrence.
+        bool seen = false;
+        for (const auto &e : out)
+            if (sameName(e.first, line.key)) {
+                seen = true;
+                break;
+            }
+        if (!seen)
+            out.emplace_back(line.key, line.value);
+    }
+    return out;
+}
+
+QString IniDocument::value(const QString &section, const QString &key, const QString &def) const
+{
+    const Section *s = findSection(section);
+    const Line *line = s ? findLine(*s, key) : nullptr;
+    return line ? line->value : def;
+}
+
+int IniDocument::intValue(const QString &section, const QString &key, int def) const
+{
+    int v = def;
+    return hasKey(section, key) && parseInteger(value(section, key), v) ? v : def;
+}
+
+bool IniDocument::boolValue(const QString &section, const QString &key, bool def) const
+{
+    if (!hasKey(section, key))
+        return def;
+    const QString t = value(section, key).trimmed().toLower();
+    if (t == QLatin1String("true") || t == QLatin1String("yes"))
+        return true;
+    if (t == QLatin1String("false") || t == QLatin1String("no"))
+        return false;
+    int v = 0;
+    return parseInteger(t, v) ? v != 0 : def;
+}
+
+void IniDocument::setValue(const QString &section, const QString &key, const QString &value)
+{
+    Section *s = findSection(section);
+    if (!s) {
+        m_sections.push_back(Section{section, {}});
+        s = &m_sections.back();
+    }
+    for (Line &line : s->lines)
+        if (line.isEntry && sameName(line.key, key)) {
+            line.value = value;
+            return;
+        }
+    // After the last entry, so trailing blank lines keep separating this section from the next.
+    auto pos = s->lines.end();
+    while (pos != s->lines.begin() && !(pos - 1)->isEntry && (pos - 1)->raw.trimmed().isEmpty())
+        --pos;
+    Line line;
+    line.key = key;
+    line.value = value;
+    line.isEntry = true;
+    s->lines.insert(pos, std::move(line));
+}
+
+void IniDocument::removeKey(const QString &section, const QString &key)
+{
+    Section *s = findSection(section);
+    if (!s)
+        return;
+    std::erase_if(s->lines, [&](const Line &line) { return line.isEntry && sameName(line.key, key); });
+}
+
+void IniDocument::eraseSection(const QString &section)
+{
+    std::erase_if(m_sections, [&](const Section &s) { return sameName(s.name, section); });
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// An INI text in memory, in file order. Section and key names match without regard to
+// case; comments, blank lines and lines without '=' are kept as they are for rewriting.
+// Parsing tolerates CRLF, a UTF-8 byte-order mark and Windows-1252 bytes.
+class IniDocument
+{
+public:
+    static IniDocument parse(const QByteArray &bytes);
+    static IniDocument load(const QString &path);      // a missing or unreadable file is empty
+    QByteArray serialize() const;                      // UTF-8, '\n' line ends
+
+    QStringList sectionNames() const;
+    bool hasSection(const QString &section) const;
+    bool hasKey(const QString &section, const QString &key) const;
+    QStringList keys(const QString &section) const;    // key names in file order
+    // (key, value) pairs of a section in file order
+    std::vector<std::pair<QString, QString>> entries(const QString &section) const;
+
+    QString value(const QString &section, const QString &key, const QString &def = {}) const;
+    int intValue(const QString &section, const QString &key, int def) const;
+    bool boolValue(const QString &section, const QString &key, bool def) const;
+
+    // An existing key keeps its position (its first occurrence); a new key goes at the end
+    // of its section; a new section at the end of the document.
+    void setValue(const QString &section, const QString &key, const QString &value);
+    void removeKey(const QString &section, const QString &key);
+    void eraseSection(const QString &section);
+
+private:
+    struct Line
+    {
+        QString key;     // empty for a comment, blank line or a line without '='
+        QString value;
+        QString raw;     // the text as read, for lines that are not key=value
+        bool isEntry{false};
+    };
+    struct Section
+    {
+        QString name;
+        std::vector<Line> lines;
+    };
+
+    const Section *findSection(const QString &name) const;
+    Section *findSection(const QString &name);
+    static const Line *findLine(const Section &section, const QString &key);
+
+    std::vector<Line> m_prologue;     // lines before the first section
+    std::vector<Section> m_sections;
+};

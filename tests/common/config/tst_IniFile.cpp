@@ -1,0 +1,165 @@
+#include "config/IniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <thread>
+
+class tst_IniFile : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    void writeBytes(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray readBytes(const QString &name)
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void tolerantReads()
+    {
+        const QByteArray text = "\xEF\xBB\xBF; a comment\r\n"
+                                "[Servers]\r\n"
+                                "Alpha=\r\n"
+                                "\r\n"
+                                "a line without equals\r\n"
+                                "  beta  =  two words  \r\n"
+                                "# another comment\r\n"
+                                "ALPHA=shadowed\r\n"
+                                "[Números]\r\n"
+                                "Pe\xF1" "a=caf\xE9\r\n"
+                                "Int=42\r\nHex=$1F\r\nBad=12x\r\nYes=1\r\nNo=0\r\nWord=true\r\n"
+                                "[servers]\r\n"
+                                "gamma=3";
+        writeBytes("tolerant.ini", text);
+        const IniFile ini(path("tolerant.ini"));
+        QCOMPARE(ini.readSection("SERVERS"), QStringList({"Alpha", "beta", "gamma"}));
+        QCOMPARE(ini.readString("servers", "BETA"), QStringLiteral("two words"));
+        QCOMPARE(ini.readString("Servers", "alpha"), QString());
+        QCOMPARE(ini.readString(QString::fromUtf8("Números"), QString::fromUtf8("Peña")), QString::fromUtf8("café"));
+        const IniDocument doc = ini.read();
+        QCOMPARE(doc.intValue(QString::fromUtf8("Números"), "int", 0), 42);
+        QCOMPARE(doc.intValue(QString::fromUtf8("Números"), "hex", 0), 31);
+        QCOMPARE(doc.intValue(QString::fromUtf8("Números"), "bad", 7), 7);
+        QCOMPARE(doc.boolValue(QString::fromUtf8("Números"), "yes", false), true);
+        QCOMPARE(doc.boolValue(QString::fromUtf8("Números"), "no", true), false);
+        QCOMPARE(doc.boolValue(QString::fromUtf8("Números"), "word", false), true);
+        QCOMPARE(doc.boolValue(QString::fromUtf8("Números"), "missing", true), true);
+        QCOMPARE(doc.sectionNames().size(), 2);
+    }
+
+    void missingFileGivesDefaults()
+    {
+        const IniFile ini(path("nowhere/config.ini"));
+        QCOMPARE(ini.readInteger("CONNECTION", "TYPE", 0), 0);
+        QCOMPARE(ini.readString("Language", "Language", "1"), QStringLiteral("1"));
+        QVERIFY(ini.readSection("SERVERS").isEmpty());
+        QVERIFY(!ini.sectionExists("SERVERS"));
+    }
+
+    // The remembered-list rule: erase the section, write the current choice, then the list;
+    // a key already present keeps its first position.
+    void listSectionKeepsFirstPosition()
+    {
+        IniFile ini(path("list.ini"));
+        ini.writeString("SERVERS", "A", {});
+        ini.writeString("SERVERS", "B", {});
+        ini.update([](IniDocument &doc) {
+            doc.eraseSection("SERVERS");
+            for (const char *name : {"B", "A", "b", "C"})
+                doc.setValue("SERVERS", name, {});
+        });
+        QCOMPARE(ini.readSection("SERVERS"), QStringList({"B", "A", "C"}));
+    }
+
+    void writesKeepLayoutAndOtherSections()
+    {
+        writeBytes("layout.ini", "; header\n[First]\nx=1\n\n[Second]\ny=2\n; note\n");
+        IniFile ini(path("layout.ini"));
+        ini.writeString("first", "X", "10");   // existing key: stays in place, keeps its spelling
+        ini.writeString("First", "z", "3");    // new key: end of its section, before the blank line
+        ini.writeInteger("Third", "n", -4);    // new section at the end
+        ini.deleteKey("Second", "y");
+        QCOMPARE(readBytes("layout.ini"),
+                 QByteArray("; header\n[First]\nx=10\nz=3\n\n[Second]\n; note\n[Third]\nn=-4\n"));
+        ini.eraseSection("second");
+        QCOMPARE(ini.read().sectionNames(), QStringList({"First", "Third"}));
+        QCOMPARE(ini.readInteger("third", "N", 0), -4);
+    }
+
+    // Two programs writing one after the other: each write re-reads, so neither loses the other's keys.
+    void interleavedWritersLoseNothing()
+    {
+        IniFile console(path("shared.ini"));
+        IniFile reports(path("shared.ini"));
+        console.writeString("Layout", "Width", "800");
+        reports.writeString("Language", "Language", "2");
+        console.writeString("Layout", "Height", "600");
+        const IniDocument doc = IniFile(path("shared.ini")).read();
+        QCOMPARE(doc.value("Layout", "Width"), QStringLiteral("800"));
+        QCOMPARE(doc.value("Layout", "Height"), QStringLiteral("600"));
+        QCOMPARE(doc.value("Language", "Language"), QStringLiteral("2"));
+    }
+
+    void concurrentWritersLoseNothing()
+    {
+        constexpr int kKeys = 60;
+        auto writer = [this](const QString &section) {
+            IniFile ini(path("concurrent.ini"));
+            for (int i = 0; i < kKeys; ++i)
+                ini.writeInteger(section, QStringLiteral("k%1").arg(i), i);
+        };
+        std::thread a(writer, QStringLiteral("A"));
+        std::thread b(writer, QStringLiteral("B"));
+        a.join();
+        b.join();
+        const IniDocument doc = IniFile(path("concurrent.ini")).read();
+        QCOMPARE(doc.keys("A").size(), kKeys);
+        QCOMPARE(doc.keys("B").size(), kKeys);
+    }
+
+    void failedWriteLeavesFileWholeAndThrows()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root ignores folder permissions");
+        QVERIFY(QDir().mkpath(path("ro")));
+        writeBytes("ro/config.ini", "[A]\nx=1\n");
+        ::chmod(QFile::encodeName(path("ro")).constData(), 0555);
+        IniFile ini(path("ro/config.ini"));
+        QVERIFY_THROWS_EXCEPTION(IniWriteError, ini.writeString("A", "y", "2"));
+        ::chmod(QFile::encodeName(path("ro")).constData(), 0755);
+        QCOMPARE(readBytes("ro/config.ini"), QByteArray("[A]\nx=1\n"));
+    }
+
+    void unwritableTargetThrows()
+    {
+        // A folder where the file should be: the rename cannot succeed, even as root.
+        QVERIFY(QDir().mkpath(path("dir.ini")));
+        IniFile ini(path("dir.ini"));
+        QVERIFY_THROWS_EXCEPTION(IniWriteError, ini.writeString("A", "x", "1"));
+    }
+
+    void hostileInputNeverBreaksParsing()
+    {
+        QByteArray junk;
+        for (int i = 0; i < 20000; ++i)
+            junk += char((i * 7919) % 256);
+        junk += "\n[\n]\n[]\n=value\n[Ok]\nk=v\n";
+        const IniDocument doc = IniDocument::parse(junk);
+        QCOMPARE(doc.value("Ok", "k"), QStringLiteral("v"));
+        QVERIFY(!IniDocument::parse(doc.serialize()).sectionNames().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_IniFile)
+#include "tst_IniFile.moc"
