@@ -2,6 +2,7 @@
 #include "TextCodec.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <limits>
 
@@ -163,18 +164,16 @@ std::vector<std::pair<QString, QString>> IniDocument::entries(const QString &sec
     const Section *s = findSection(section);
     if (!s)
         return out;
+    QSet<QString> seen;
     for (const Line &line : s->lines) {
         if (!line.isEntry)
             continue;
         // A key repeated further down the section is shadowed by its first occurrence.
-        bool seen = false;
-        for (const auto &e : out)
-            if (sameName(e.first, line.key)) {
-                seen = true;
-                break;
-            }
-        if (!seen)
-            out.emplace_back(line.key, line.value);
+        const QString folded = line.key.toLower();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        out.emplace_back(line.key, line.value);
     }
     return out;
 }
