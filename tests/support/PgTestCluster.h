@@ -1,0 +1,52 @@
+#pragma once
+
+#include "db/ConnectionParams.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+// A throwaway PostgreSQL cluster for tests: initdb into a temporary folder, started on a
+// free loopback port of its own (never the machine's 5432), trust authentication, no fsync.
+// Stopped and deleted by the destructor. Start one per test executable.
+class PgTestCluster
+{
+public:
+    PgTestCluster();
+    ~PgTestCluster();
+    PgTestCluster(const PgTestCluster &) = delete;
+    PgTestCluster &operator=(const PgTestCluster &) = delete;
+
+    // Initialises and starts the cluster; false with errorString() set (the reason to skip)
+    // when PostgreSQL is not installed or does not start.
+    bool start();
+    bool isRunning() const { return m_running; }
+    QString errorString() const { return m_error; }
+
+    QString host() const { return QStringLiteral("127.0.0.1"); }
+    int port() const { return m_port; }
+    QString superUser() const { return QStringLiteral("postgres"); }
+
+    // Creates an empty database (throws DbError on failure).
+    void createDatabase(const QString &name);
+    void dropDatabase(const QString &name);
+    // Parameters reaching database name as the superuser (no password: trust).
+    ConnectionParams params(const QString &database) const;
+
+    // The folder holding initdb and pg_ctl, or empty when PostgreSQL is not installed.
+    static QString findBinDir();
+
+private:
+    bool runTool(const QString &tool, const QStringList &arguments, int timeoutMs);
+    void stop();
+    void startWatchdog();
+    void adminStatement(const QString &sql);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_binDir;
+    QString m_dataDir;
+    int m_port{0};
+    bool m_asPostgresUser{false};
+    bool m_running{false};
+    QString m_error;
+};

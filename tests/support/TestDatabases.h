@@ -1,0 +1,50 @@
+#pragma once
+
+#include "PgTestCluster.h"
+#include "db/ConnectionParams.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+class DbConnection;
+
+// Fresh databases with the schema created, for tests: a new SQLite file, or a new database
+// in a PostgreSQL test cluster started on first use (one per test executable: keep one
+// TestDatabases in the test object).
+//
+//   void initTestCase() { m_dbs.startPostgres(); }
+//   void someTest_data() { TestDatabases::addBackendColumn(); }
+//   void someTest() {
+//       QFETCH(DbBackend, backend);
+//       if (!m_dbs.available(backend)) QSKIP(qPrintable(m_dbs.skipReason(backend)));
+//       DbConnection db; db.setParams(m_dbs.fresh(backend)); ...
+class TestDatabases
+{
+public:
+    TestDatabases();
+    ~TestDatabases();
+
+    bool startPostgres();                         // false: see skipReason
+    bool available(DbBackend backend) const;
+    QString skipReason(DbBackend backend) const;
+    PgTestCluster &cluster() { return m_cluster; }
+
+    // A new database with the schema (and its seed rows) created. Throws DbError.
+    ConnectionParams fresh(DbBackend backend);
+    // A new empty database without the schema.
+    ConnectionParams empty(DbBackend backend);
+
+    // Runs the creation script of the connection's backend in one transaction.
+    static void createSchema(DbConnection &connection);
+    // QTest data: a column "backend" (DbBackend) with rows "SQLite" and "PostgreSQL".
+    static void addBackendColumn();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    PgTestCluster m_cluster;
+    bool m_pgTried{false};
+    int m_counter{0};
+};
+
+Q_DECLARE_METATYPE(DbBackend)
