@@ -1,0 +1,580 @@
+#include "TFrmAcceso.h"
+
+#include "config/IniFile.h"
+#include "config/ProgramFolder.h"
+#include "db/ConnectionParams.h"
+#include "db/DbError.h"
+#include "db/PasswordCipher.h"
+#include "db/TDatos.h"
+#include "db/TFrmSQLServers.h"
+#include "lang/WindowLanguage.h"
+#include "ui/MessageBoxes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kBrowse = QString::fromLatin1(TFrmAcceso::BrowseItem);
+
+QStringList items(const QComboBox *box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+void fill(QComboBox *box, const QStringList &names)
+{
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItems(names);
+    box->setCurrentIndex(names.isEmpty() ? -1 : 0);
+}
+
+// "host", "host:port" or "[v6]:port" for the database engine.
+void splitHostPort(const QString &server, QString &host, int &port)
+{
+    host = server.trimmed();
+    port = 0;
+    const int colon = int(host.lastIndexOf(QLatin1Char(':')));
+    const bool bracketed = host.startsWith(QLatin1Char('['));
+    if (colon > 0 && (!host.left(colon).contains(QLatin1Char(':')) || bracketed)) {
+        bool ok = false;
+        const int p = host.mid(colon + 1).toInt(&ok);
+        if (ok && p > 0 && p < 65536) {
+            port = p;
+            host = host.left(colon);
+        }
+    }
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+}
+
+QPixmap banner(const QSize &size)
+{
+    QPixmap pixmap(size);
+    QPainter p(&pixmap);
+    QLinearGradient g(0, 0, size.width(), 0);
+    g.setColorAt(0, QColor(30, 62, 120));
+    g.setColorAt(1, QColor(96, 140, 205));
+    p.fillRect(pixmap.rect(), g);
+    const QPixmap logo(ProgramFolder::file(QStringLiteral("icon/palvorin_64.png")));
+    int x = 14;
+    if (!logo.isNull()) {
+        const QPixmap scaled = logo.scaledToHeight(size.height() - 16, Qt::SmoothTransformation);
+        p.drawPixmap(x, 8, scaled);
+        x += scaled.width() + 12;
+    }
+    QFont font = p.font();
+    font.setPointSize(17);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(x, 0, size.width() - x, size.height()), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("Palvorin"));
+    return pixmap;
+}
+
+} // namespace
+
+TFrmAcceso::TFrmAcceso(TDatos &datos, Program program, QWidget *parent)
+    : QDialog(parent), m_datos{datos}, m_program{std::move(program)}
+{
+    setObjectName(QStringLiteral("FrmAcceso"));
+    buildLayout();
+    m_language = new WindowLanguage(this, QStringLiteral("FrmAcceso"));
+    m_language->setLanguage(m_program.language);
+    if (m_program.closeSplash)
+        m_program.closeSplash();
+
+    m_pickServer = [this](QWidget *owner) -> std::optional<QString> {
+        TFrmSQLServers browser(m_language->language(), owner);
+        if (browser.exec() == QDialog::Accepted && browser.serverSelected())
+            return browser.selectedServer();
+        return std::nullopt;
+    };
+    m_pickFile = [](QWidget *owner) -> std::optional<QString> {
+        QFileDialog dialog(owner, QString(), ProgramFolder::file(QStringLiteral("database")),
+                           QStringLiteral("SQLite database files (*.db *.sqlite *.sqlite3)"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(QStringLiteral("db"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    };
+}
+
+TFrmAcceso::~TFrmAcceso() = default;
+
+QString TFrmAcceso::defaultDatabaseFile()
+{
+    return ProgramFolder::embeddedDatabase();
+}
+
+void TFrmAcceso::buildLayout()
+{
+    setWindowTitle(QStringLiteral("Connect to database server and login prompt"));
+    setModal(true);
+
+    auto *bannerLabel = new QLabel(this);
+    bannerLabel->setObjectName(QStringLiteral("ImgBanner"));
+    bannerLabel->setPixmap(banner(QSize(440, 64)));
+    bannerLabel->setFixedHeight(64);
+    bannerLabel->setScaledContents(true);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->tabBar()->hide();
+    PageControl1->setDocumentMode(true);
+
+    Tab1 = new QWidget;
+    Tab1->setObjectName(QStringLiteral("Tab1"));
+    auto *connection = new QFormLayout(Tab1);
+    auto label = [this](const char *name, const QString &text) {
+        auto *l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    auto combo = [this](const char *name, bool editable) {
+        auto *c = new QComboBox(this);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setEditable(editable);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->setMinimumWidth(260);
+        return c;
+    };
+    cboConnectiontype = combo("cboConnectiontype", false);
+    cboConnectiontype->addItems({QStringLiteral("Database file"), QStringLiteral("Database engine"),
+                                 QStringLiteral("SQL Server (ODBC)")});
+    cboServers = combo("cboServers", true);
+    cboDatabases = combo("cboDatabases", true);
+    cmb_authentication = combo("cmb_authentication", false);
+    cmb_authentication->addItems({QStringLiteral("Operating system account"), QStringLiteral("Database login")});
+    dbo_user = combo("dbo_user", true);
+    dbo_pass = new QLineEdit(this);
+    dbo_pass->setObjectName(QStringLiteral("dbo_pass"));
+    dbo_pass->setEchoMode(QLineEdit::Password);
+    chk_remember_pass_dbo = new QCheckBox(QStringLiteral("Remember password"), this);
+    chk_remember_pass_dbo->setObjectName(QStringLiteral("chk_remember_pass_dbo"));
+    lbl_1 = label("lbl_1", QStringLiteral("Server name:"));
+    lbl_2 = label("lbl_2", QStringLiteral("Database name:"));
+    lbl_user_dbo = label("lbl_user_dbo", QStringLiteral("User name:"));
+    lbl_pass_dbo = label("lbl_pass_dbo", QStringLiteral("Password:"));
+    connection->addRow(label("lbl_connectto", QStringLiteral("Connect to:")), cboConnectiontype);
+    connection->addRow(lbl_1, cboServers);
+    connection->addRow(lbl_2, cboDatabases);
+    connection->addRow(label("lbl_authentication", QStringLiteral("Authentication:")), cmb_authentication);
+    connection->addRow(lbl_user_dbo, dbo_user);
+    connection->addRow(lbl_pass_dbo, dbo_pass);
+    connection->addRow(QString(), chk_remember_pass_dbo);
+
+    Tab2 = new QWidget;
+    Tab2->setObjectName(QStringLiteral("Tab2"));
+    auto *login = new QFormLayout(Tab2);
+    Label5 = label("Label5", m_program.loginCaption.isEmpty()
+                                 ? QStringLiteral("Select supervisor name and type password")
+                                 : m_program.loginCaption);
+    Label5->setWordWrap(true);
+    cmb_user = combo("cmb_user", true);
+    pass = new QLineEdit(this);
+    pass->setObjectName(QStringLiteral("pass"));
+    pass->setEchoMode(QLineEdit::Password);
+    chk_remember_pass = new QCheckBox(QStringLiteral("Remember password"), this);
+    chk_remember_pass->setObjectName(QStringLiteral("chk_remember_pass"));
+    login->addRow(Label5);
+    login->addRow(label("lbl_supervisor", QStringLiteral("Supervisor name:")), cmb_user);
+    login->addRow(label("lbl_pass", QStringLiteral("Password:")), pass);
+    login->addRow(QString(), chk_remember_pass);
+
+    PageControl1->addTab(Tab1, QString());
+    PageControl1->addTab(Tab2, QString());
+
+    BtnHelp = new QPushButton(QStringLiteral("Help"), this);
+    BtnHelp->setObjectName(QStringLiteral("BtnHelp"));
+    BtnOK = new QPushButton(QStringLiteral("Connect"), this);
+    BtnOK->setObjectName(QStringLiteral("BtnOK"));
+    BtnOK->setDefault(true);
+    BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(BtnHelp);
+    buttons->addStretch();
+    buttons->addWidget(BtnOK);
+    buttons->addWidget(BtnCancel);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 10);
+    root->addWidget(bannerLabel);
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(12, 6, 12, 0);
+    body->addWidget(PageControl1);
+    body->addLayout(buttons);
+    root->addLayout(body);
+    setFixedWidth(440);
+
+    connect(cboConnectiontype, &QComboBox::currentIndexChanged, this, &TFrmAcceso::cboConnectiontypeChange);
+    connect(cmb_authentication, &QComboBox::currentIndexChanged, this, &TFrmAcceso::cmb_authenticationChange);
+    connect(cboServers, &QComboBox::currentIndexChanged, this, &TFrmAcceso::cboServersChange);
+    connect(cboDatabases, &QComboBox::activated, this, &TFrmAcceso::cboDatabasesCloseUp);
+    connect(dbo_user, &QComboBox::currentTextChanged, this, &TFrmAcceso::dbo_userSelect);
+    connect(cmb_user, &QComboBox::currentTextChanged, this, &TFrmAcceso::cmb_userSelect);
+    connect(BtnOK, &QPushButton::clicked, this, &TFrmAcceso::BtnOKClick);
+    connect(BtnCancel, &QPushButton::clicked, this, &TFrmAcceso::reject);
+    connect(BtnHelp, &QPushButton::clicked, this, &TFrmAcceso::BtnHelpClick);
+}
+
+QString TFrmAcceso::message(const QString &key) const
+{
+    return m_language ? m_language->text(key) : key;
+}
+
+QString TFrmAcceso::textOr(const QString &key, const QString &builtIn) const
+{
+    const QString text = message(key);
+    return text == key ? builtIn : text;
+}
+
+int TFrmAcceso::connectionType() const
+{
+    return qMax(0, cboConnectiontype->currentIndex());
+}
+
+void TFrmAcceso::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFrmAcceso::FormShow()
+{
+    if (LoginOnly) {
+        PageControl1->setCurrentWidget(Tab2);
+        return;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const IniDocument ini = IniFile(ProgramFolder::configFile()).read();
+    const QStringList servers = ini.keys(QStringLiteral("SERVERS"));
+    const QStringList databases = ini.keys(QStringLiteral("DATABASES"));
+    const QStringList users = ini.keys(QStringLiteral("USERS"));
+    m_loginsWithPassword = ini.keys(QStringLiteral("PWD"));
+    const int type = ini.intValue(QStringLiteral("CONNECTION"), QStringLiteral("TYPE"), 0);
+    const int authentication = ini.intValue(QStringLiteral("AUTHENTICATION"), QStringLiteral("TYPE"), 0);
+    {
+        const QSignalBlocker b1(cboConnectiontype);
+        const QSignalBlocker b2(cmb_authentication);
+        cboConnectiontype->setCurrentIndex(type >= 0 && type < cboConnectiontype->count() ? type : 0);
+        cmb_authentication->setCurrentIndex(authentication == 1 ? 1 : 0);
+    }
+    fill(cboServers, servers + QStringList{kBrowse});
+    fill(cboDatabases, databases.isEmpty() ? QStringList{QStringLiteral("sql_plv_2009")} : databases);
+    fill(dbo_user, users.isEmpty() ? QStringList{QStringLiteral("plv_2009")} : users);
+    dbo_userSelect();
+    cboConnectiontypeChange();
+    QGuiApplication::restoreOverrideCursor();
+    PageControl1->setCurrentWidget(Tab1);
+    cmb_authenticationChange();
+}
+
+void TFrmAcceso::cboConnectiontypeChange()
+{
+    const IniDocument ini = IniFile(ProgramFolder::configFile()).read();
+    if (connectionType() == DatabaseFile) {
+        m_serversHandlerOn = false;
+        fill(cboServers, {QStringLiteral("(local)")});
+        cboServers->setEnabled(false);
+        QStringList files = ini.keys(QStringLiteral("DBOFILES"));
+        if (!files.contains(defaultDatabaseFile()))
+            files << defaultDatabaseFile();
+        fill(cboDatabases, files + QStringList{kBrowse});
+        lbl_2->setText(textOr(QStringLiteral("DatabaseFile"), QStringLiteral("Database file:")));
+        for (QWidget *w : {static_cast<QWidget *>(cmb_authentication), static_cast<QWidget *>(dbo_user),
+                           static_cast<QWidget *>(dbo_pass), static_cast<QWidget *>(chk_remember_pass_dbo),
+                           static_cast<QWidget *>(lbl_user_dbo), static_cast<QWidget *>(lbl_pass_dbo)})
+            w->setEnabled(false);
+        return;
+    }
+    const QStringList databases = ini.keys(QStringLiteral("DATABASES"));
+    fill(cboDatabases, databases.isEmpty() ? QStringList{QStringLiteral("sql_plv_2009")} : databases);
+    fill(cboServers, ini.keys(QStringLiteral("SERVERS")) + QStringList{kBrowse});
+    cboServers->setEnabled(true);
+    m_serversHandlerOn = true;
+    lbl_2->setText(textOr(QStringLiteral("DatabaseName"), QStringLiteral("Database name:")));
+    cmb_authentication->setEnabled(true);
+    cmb_authenticationChange();
+}
+
+void TFrmAcceso::cmb_authenticationChange()
+{
+    const bool login = cmb_authentication->isEnabled() && cmb_authentication->currentIndex() == DatabaseLogin;
+    for (QWidget *w : {static_cast<QWidget *>(lbl_user_dbo), static_cast<QWidget *>(lbl_pass_dbo),
+                       static_cast<QWidget *>(dbo_user), static_cast<QWidget *>(dbo_pass),
+                       static_cast<QWidget *>(chk_remember_pass_dbo)})
+        w->setEnabled(login);
+}
+
+void TFrmAcceso::cboServersChange()
+{
+    if (!isVisible() || !m_serversHandlerOn || !engineMode())
+        return;
+    if (cboServers->currentIndex() != cboServers->count() - 1)
+        return;
+    const std::optional<QString> chosen = m_pickServer ? m_pickServer(this) : std::nullopt;
+    if (chosen && !chosen->isEmpty()) {
+        const QSignalBlocker block(cboServers);
+        cboServers->insertItem(0, *chosen);
+        cboServers->setCurrentIndex(0);
+    }
+}
+
+void TFrmAcceso::cboDatabasesCloseUp()
+{
+    if (!isVisible() || engineMode() || cboDatabases->currentIndex() != cboDatabases->count() - 1)
+        return;
+    const std::optional<QString> path = m_pickFile ? m_pickFile(this) : std::nullopt;
+    if (path && !path->isEmpty() && path->size() <= 4096) {
+        const QSignalBlocker block(cboDatabases);
+        cboDatabases->insertItem(0, *path);
+        cboDatabases->setCurrentIndex(0);
+    }
+}
+
+void TFrmAcceso::rememberedPassword(QComboBox *names, QLineEdit *password, QCheckBox *remember,
+                                    const QString &section, const QStringList &withPassword)
+{
+    remember->setChecked(false);
+    password->clear();
+    const QString name = names->currentText();
+    if (!withPassword.contains(name, Qt::CaseInsensitive))
+        return;
+    const QString stored = IniFile(ProgramFolder::configFile()).readString(section, name);
+    if (stored.isEmpty())
+        return;
+    remember->setChecked(true);
+    try {
+        password->setText(DecryptText(stored));
+    } catch (const CipherError &e) {
+        MessageBoxes::show(this, MessageBoxes::Icon::Error, windowTitle(), QString::fromUtf8(e.what()));
+    }
+}
+
+void TFrmAcceso::dbo_userSelect()
+{
+    rememberedPassword(dbo_user, dbo_pass, chk_remember_pass_dbo, QStringLiteral("PWD"), m_loginsWithPassword);
+}
+
+void TFrmAcceso::cmb_userSelect()
+{
+    rememberedPassword(cmb_user, pass, chk_remember_pass, QStringLiteral("OPERATOR_PWD"),
+                       m_supervisorsWithPassword);
+}
+
+QString TFrmAcceso::BuildConnectionString()
+{
+    m_serverText = cboServers->currentText();
+    m_databaseText = cboDatabases->currentText();
+    ConnectionParams params;
+    switch (connectionType()) {
+    case DatabaseFile:
+        // The authentication choice does not apply to a database file.
+        params.backend = DbBackend::SQLite;
+        params.databaseFile = m_databaseText;
+        break;
+    case DatabaseEngine:
+        params.backend = DbBackend::PostgreSQL;
+        splitHostPort(m_serverText, params.host, params.port);
+        params.database = m_databaseText;
+        break;
+    default:
+        params.backend = DbBackend::SqlServer;
+        params.host = m_serverText.trimmed();
+        params.database = m_databaseText;
+        break;
+    }
+    if (params.backend != DbBackend::SQLite) {
+        params.osAuthentication = cmb_authentication->currentIndex() != DatabaseLogin;
+        if (!params.osAuthentication) {
+            params.user = dbo_user->currentText();
+            params.password = dbo_pass->text();
+        }
+    }
+    return params.toText();
+}
+
+void TFrmAcceso::BtnOKClick()
+{
+    if (PageControl1->currentWidget() == Tab1)
+        connectPage();
+    else
+        loginPage();
+}
+
+void TFrmAcceso::connectPage()
+{
+    DbConnection test;
+    try {
+        const QString text = BuildConnectionString();
+        if (engineMode() && (m_serverText.trimmed().isEmpty() || m_databaseText.trimmed().isEmpty())) {
+            MessageBoxes::show(this, MessageBoxes::Icon::Warning, windowTitle(),
+                               QStringLiteral("Select at least a Server and a Database!"));
+            return;
+        }
+        if (connectionType() == DatabaseFile && !QFileInfo(m_databaseText).isFile())
+            throw DbError(QStringLiteral("The database file \"%1\" does not exist.").arg(m_databaseText));
+        test.setConnectionString(text);
+        test.open();
+        test.close();
+        m_datos.ADOConnection.setConnectionString(text);
+        m_datos.QAuxiliar.setSql(QStringLiteral("SELECT * FROM OPERADORES"));
+        m_datos.QAuxiliar.clearParams();
+        m_datos.QAuxiliar.open();
+        if (connectionType() == DatabaseFile && m_datos.QAuxiliar.recordCount() == 0)
+            return;
+        QStringList names;
+        for (m_datos.QAuxiliar.first(); !m_datos.QAuxiliar.eof(); m_datos.QAuxiliar.next())
+            names << m_datos.QAuxiliar.asString(QStringLiteral("NOMBRE"));
+        m_datos.QAuxiliar.close();
+        {
+            const QSignalBlocker block(cmb_user);
+            cmb_user->clear();
+            cmb_user->addItems(names);
+        }
+        PageControl1->setCurrentWidget(Tab2);
+        saveConnectionChoices();
+
+        const IniDocument ini = IniFile(ProgramFolder::configFile()).read();
+        m_supervisorsWithPassword = ini.keys(QStringLiteral("OPERATOR_PWD"));
+        const QStringList operators = ini.keys(QStringLiteral("OPERATOR"));
+        int index = 0;
+        if (operators.size() == 1)
+            index = qMax(0, cmb_user->findText(operators.constFirst(), Qt::MatchFixedString));
+        {
+            const QSignalBlocker block(cmb_user);
+            cmb_user->setCurrentIndex(cmb_user->count() ? index : -1);
+        }
+        cmb_userSelect();
+        pass->setFocus();
+    } catch (const std::exception &e) {
+        MessageBoxes::show(this, MessageBoxes::Icon::Error, windowTitle(), QString::fromUtf8(e.what()));
+        PageControl1->setCurrentWidget(Tab1);
+    }
+}
+
+void TFrmAcceso::saveConnectionChoices()
+{
+    const int type = connectionType();
+    const QString server = cboServers->currentText();
+    const QString database = cboDatabases->currentText();
+    QStringList serverItems = items(cboServers);
+    QStringList databaseItems = items(cboDatabases);
+    const QString login = dbo_user->currentText();
+    const QStringList logins = items(dbo_user);
+    const bool rememberLogin = chk_remember_pass_dbo->isChecked();
+    const QString loginPassword = dbo_pass->text();
+
+    IniFile(ProgramFolder::configFile()).update([&](IniDocument &doc) {
+        doc.setValue(QStringLiteral("CONNECTION"), QStringLiteral("TYPE"), QString::number(type));
+        if (type == DatabaseFile) {
+            doc.eraseSection(QStringLiteral("DBOFILES"));
+            doc.setValue(QStringLiteral("DBOFILES"), database, {});
+            if (!databaseItems.isEmpty())
+                databaseItems.removeLast();   // the browse item
+            for (const QString &item : std::as_const(databaseItems))
+                doc.setValue(QStringLiteral("DBOFILES"), item, {});
+            return;
+        }
+        doc.eraseSection(QStringLiteral("SERVERS"));
+        doc.setValue(QStringLiteral("SERVERS"), server, {});
+        if (!serverItems.isEmpty())
+            serverItems.removeLast();
+        for (const QString &item : std::as_const(serverItems))
+            doc.setValue(QStringLiteral("SERVERS"), item, {});
+        doc.eraseSection(QStringLiteral("DATABASES"));
+        doc.setValue(QStringLiteral("DATABASES"), database, {});
+        for (const QString &item : std::as_const(databaseItems))
+            doc.setValue(QStringLiteral("DATABASES"), item, {});
+        doc.setValue(QStringLiteral("AUTHENTICATION"), QStringLiteral("TYPE"),
+                     QString::number(cmb_authentication->currentIndex()));
+        doc.eraseSection(QStringLiteral("USERS"));
+        doc.setValue(QStringLiteral("USERS"), login, {});
+        for (const QString &item : logins)
+            doc.setValue(QStringLiteral("USERS"), item, {});
+        if (rememberLogin)
+            doc.setValue(QStringLiteral("PWD"), login, EncryptText(loginPassword));
+        else
+            doc.removeKey(QStringLiteral("PWD"), login);
+    });
+}
+
+void TFrmAcceso::loginPage()
+{
+    const QString name = cmb_user->currentText();
+    const QString password = pass->text();
+    try {
+        DbQuery &q = m_datos.QAuxiliar;
+        q.setSql(QStringLiteral("SELECT * FROM OPERADORES WHERE NOMBRE = :nombre AND PASS = :pass"));
+        q.clearParams();
+        q.setParam(QStringLiteral("nombre"), name);
+        q.setParam(QStringLiteral("pass"), password);
+        q.open();
+        if (q.recordCount() == 0) {
+            q.close();
+            MessageBoxes::show(this, MessageBoxes::Icon::Error, windowTitle(),
+                               QStringLiteral("Invalid user name or pasword"));
+            if (!LoginOnly)
+                m_datos.ADOConnection.close();
+            return;
+        }
+        const bool allowed = q.asBoolean(m_program.permissionColumn);
+        q.close();
+        const bool remember = chk_remember_pass->isChecked();
+        IniFile(ProgramFolder::configFile()).update([&](IniDocument &doc) {
+            doc.setValue(QStringLiteral("OPERATOR"), name, {});
+            if (remember)
+                doc.setValue(QStringLiteral("OPERATOR_PWD"), name, EncryptText(password));
+            else
+                doc.removeKey(QStringLiteral("OPERATOR_PWD"), name);
+        });
+        if (!allowed) {
+            MessageBoxes::show(this, MessageBoxes::Icon::Error, message(QStringLiteral("Atencion")),
+                               name + QStringLiteral(":\n\n") + message(QStringLiteral("NoPermiso")));
+            return;
+        }
+        m_supervisor = name;
+        accept();
+    } catch (const std::exception &e) {
+        MessageBoxes::show(this, MessageBoxes::Icon::Error, windowTitle(), QString::fromUtf8(e.what()));
+    }
+}
+
+void TFrmAcceso::reject()
+{
+    // A login-only showing that is cancelled keeps the previous supervisor.
+    if (LoginOnly && !m_supervisor.isEmpty()) {
+        const QSignalBlocker block(cmb_user);
+        cmb_user->setCurrentText(m_supervisor);
+    }
+    QDialog::reject();
+}
+
+void TFrmAcceso::BtnHelpClick()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(ProgramFolder::file(QStringLiteral("help/conexion_palvo_sql.html"))));
+}

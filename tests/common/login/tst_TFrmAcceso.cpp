@@ -1,0 +1,391 @@
+#include "config/IniFile.h"
+#include "config/ProgramFolder.h"
+#include "db/DbConnection.h"
+#include "db/PasswordCipher.h"
+#include "db/TDatos.h"
+#include "db/TFrmAcceso.h"
+#include "ui/MessageBoxes.h"
+
+#include "PgTestCluster.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+struct Message
+{
+    MessageBoxes::Icon icon;
+    QString caption;
+    QString text;
+};
+
+} // namespace
+
+// The login dialog driven by objectName on real widgets, against real databases.
+class tst_TFrmAcceso : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<PgTestCluster> m_pg;
+    QList<Message> m_messages;
+
+    QString dbFile(const QString &name) const { return m_home->filePath("database/" + name); }
+    IniFile config() const { return IniFile(ProgramFolder::configFile()); }
+
+    // A database file with the schema and the given supervisors (name, password, console access).
+    void createDatabase(const QString &path, const QList<std::tuple<QString, QString, bool>> &operators,
+                        bool keepAdmin = true)
+    {
+        ConnectionParams params;
+        params.backend = DbBackend::SQLite;
+        params.databaseFile = path;
+        DbConnection c;
+        c.setParams(params);
+        c.open();
+        for (const QString &statement : c.dialect().schemaStatements())
+            c.execute(statement);
+        if (!keepAdmin)
+            c.execute("DELETE FROM OPERADORES");
+        for (const auto &[name, password, console] : operators)
+            c.execute("INSERT INTO OPERADORES (NOMBRE, PASS, ACCESOQM) VALUES (:n, :p, :a)",
+                      {{"n", name}, {"p", password}, {"a", console}});
+        c.close();
+    }
+
+    template <typename T> T *child(QWidget *dialog, const char *name)
+    {
+        T *w = dialog->findChild<T *>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no widget %s", name);
+        return w;
+    }
+
+    QStringList items(QComboBox *box)
+    {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    }
+
+    static TFrmAcceso::Program console() { return {QStringLiteral("ACCESOQM"), 2, {}, {}}; }
+
+    bool onLoginPage(TFrmAcceso &d)
+    {
+        return child<QTabWidget>(&d, "PageControl1")->currentWidget()->objectName() == u"Tab2";
+    }
+
+    void clickOk(TFrmAcceso &d) { QTest::mouseClick(child<QPushButton>(&d, "BtnOK"), Qt::LeftButton); }
+
+    // Opens the dialog in file mode on the given database file and connects.
+    void connectFile(TFrmAcceso &d, const QString &path)
+    {
+        d.show();
+        child<QComboBox>(&d, "cboConnectiontype")->setCurrentIndex(TFrmAcceso::DatabaseFile);
+        auto *databases = child<QComboBox>(&d, "cboDatabases");
+        databases->setCurrentText(path);
+        clickOk(d);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        MessageBoxes::setInterceptor([this](MessageBoxes::Icon icon, const QString &caption, const QString &text) {
+            m_messages.append({icon, caption, text});
+            return MessageBoxes::Answer::Ok;
+        });
+    }
+
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        qputenv("PALVORIN_HOME", m_home->path().toUtf8());
+        QDir(m_home->path()).mkpath("database");
+        QDir(m_home->path()).mkpath("language");
+        // The shipped language file, so that the dialog reads as installed.
+        QFile::copy(QString::fromUtf8(qgetenv("PALVORIN_SOURCE_DIR")) + "/data/language/FrmAcceso.sil",
+                    m_home->filePath("language/FrmAcceso.sil"));
+        m_messages.clear();
+    }
+
+    void firstStartWithoutConfig()
+    {
+        TDatos datos(TDatos::Program::Console);
+        TFrmAcceso d(datos, console());
+        d.show();
+        QCOMPARE(child<QComboBox>(&d, "cboConnectiontype")->currentIndex(), int(TFrmAcceso::DatabaseFile));
+        QCOMPARE(items(child<QComboBox>(&d, "cboDatabases")),
+                 QStringList({ProgramFolder::embeddedDatabase(), TFrmAcceso::BrowseItem}));
+        QVERIFY(!child<QComboBox>(&d, "cmb_authentication")->isEnabled());
+        QVERIFY(!child<QComboBox>(&d, "dbo_user")->isEnabled());
+
+        child<QComboBox>(&d, "cboConnectiontype")->setCurrentIndex(TFrmAcceso::DatabaseEngine);
+        QCOMPARE(items(child<QComboBox>(&d, "cboServers")), QStringList({TFrmAcceso::BrowseItem}));
+        QCOMPARE(items(child<QComboBox>(&d, "cboDatabases")), QStringList({"sql_plv_2009"}));
+        QCOMPARE(items(child<QComboBox>(&d, "dbo_user")), QStringList({"plv_2009"}));
+        QVERIFY(child<QComboBox>(&d, "cmb_authentication")->isEnabled());
+        QVERIFY(!child<QLineEdit>(&d, "dbo_pass")->isEnabled());   // OS account by default
+        child<QComboBox>(&d, "cmb_authentication")->setCurrentIndex(TFrmAcceso::DatabaseLogin);
+        QVERIFY(child<QLineEdit>(&d, "dbo_pass")->isEnabled());
+        // Language 2 of the shipped file is English.
+        QCOMPARE(child<QPushButton>(&d, "BtnOK")->text(), QStringLiteral("&Connect"));
+        QVERIFY(!QFile::exists(ProgramFolder::configFile()));
+    }
+
+    void rememberedFilesMostRecentFirst()
+    {
+        createDatabase(dbFile("a.db"), {});
+        createDatabase(dbFile("b.db"), {});
+        config().update([&](IniDocument &doc) {
+            doc.setValue("DBOFILES", dbFile("a.db"), {});
+            doc.setValue("DBOFILES", dbFile("b.db"), {});
+        });
+        TDatos datos(TDatos::Program::Console);
+        TFrmAcceso d(datos, console());
+        d.show();
+        auto *databases = child<QComboBox>(&d, "cboDatabases");
+        QCOMPARE(items(databases), QStringList({dbFile("a.db"), dbFile("b.db"), ProgramFolder::embeddedDatabase(),
+                                                TFrmAcceso::BrowseItem}));
+        databases->setCurrentIndex(1);
+        clickOk(d);
+        QVERIFY(onLoginPage(d));
+        QCOMPARE(config().readSection("DBOFILES"),
+                 QStringList({dbFile("b.db"), dbFile("a.db"), ProgramFolder::embeddedDatabase()}));
+        QCOMPARE(config().readInteger("CONNECTION", "TYPE", -1), 0);
+        QCOMPARE(items(child<QComboBox>(&d, "cmb_user")), QStringList({"ADMIN"}));
+    }
+
+    void missingFileOrEmptyOperatorsStayOnConnectionPage()
+    {
+        TDatos datos(TDatos::Program::Console);
+        {
+            TFrmAcceso d(datos, console());
+            connectFile(d, dbFile("missing.db"));
+            QVERIFY(!onLoginPage(d));
+            QCOMPARE(m_messages.size(), 1);
+            QCOMPARE(m_messages[0].icon, MessageBoxes::Icon::Error);
+            QVERIFY(!QFile::exists(dbFile("missing.db")));
+        }
+        m_messages.clear();
+        createDatabase(dbFile("empty.db"), {}, false);
+        TFrmAcceso d(datos, console());
+        connectFile(d, dbFile("empty.db"));
+        QVERIFY(!onLoginPage(d));
+        QVERIFY(m_messages.isEmpty());                  // silently
+        QVERIFY(!QFile::exists(ProgramFolder::configFile()));
+    }
+
+    void loginOutcomes()
+    {
+        createDatabase(dbFile("ops.db"), {{"O'Brien", "a'B", true}, {"Guest", "guest", false}});
+        TDatos datos(TDatos::Program::Console);
+        TFrmAcceso d(datos, console());
+        connectFile(d, dbFile("ops.db"));
+        QVERIFY(onLoginPage(d));
+        auto *user = child<QComboBox>(&d, "cmb_user");
+        auto *password = child<QLineEdit>(&d, "pass");
+
+        // Wrong password, a quote trick and a wrong letter case all fail alike and close the connection.
+        for (const auto &[name, pw] : {std::pair{"O'Brien", "x"}, std::pair{"O'Brien", "' OR '1'='1"},
+                                        std::pair{"O'Brien", "A'B"}, std::pair{"Nobody", "a'B"}}) {
+            m_messages.clear();
+            user->setCurrentText(name);
+            password->setText(pw);
+            clickOk(d);
+            QCOMPARE(m_messages.size(), 1);
+            QCOMPARE(m_messages[0].text, QStringLiteral("Invalid user name or pasword"));
+            QVERIFY(!datos.ADOConnection.isOpen());
+            QVERIFY(d.isVisible());
+        }
+
+        // No permission: the entries are written before the check.
+        m_messages.clear();
+        user->setCurrentText("guest");   // names compare without regard to case
+        password->setText("guest");
+        child<QCheckBox>(&d, "chk_remember_pass")->setChecked(true);
+        clickOk(d);
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].caption, QStringLiteral("Attention"));
+        QVERIFY(m_messages[0].text.startsWith("guest:\n\n"));
+        QVERIFY(d.isVisible());
+        QCOMPARE(config().readSection("OPERATOR"), QStringList({"guest"}));
+        QCOMPARE(DecryptText(config().readString("OPERATOR_PWD", "guest")), QStringLiteral("guest"));
+
+        // A quote in the name and the password is just text.
+        m_messages.clear();
+        user->setCurrentText("O'Brien");
+        password->setText("a'B");
+        child<QCheckBox>(&d, "chk_remember_pass")->setChecked(false);
+        clickOk(d);
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(d.supervisor(), QStringLiteral("O'Brien"));
+        QCOMPARE(config().readSection("OPERATOR"), QStringList({"guest", "O'Brien"}));
+        QVERIFY(!config().valueExists("OPERATOR_PWD", "O'Brien"));
+    }
+
+    void loginOnlyWrongPasswordAndCancel()
+    {
+        createDatabase(dbFile("ops.db"), {{"ANA", "1", true}, {"LUIS", "2", true}});
+        TDatos datos(TDatos::Program::Console);
+        TFrmAcceso d(datos, console());
+        connectFile(d, dbFile("ops.db"));
+        child<QComboBox>(&d, "cmb_user")->setCurrentText("ANA");
+        child<QLineEdit>(&d, "pass")->setText("1");
+        clickOk(d);
+        QCOMPARE(d.supervisor(), QStringLiteral("ANA"));
+
+        d.LoginOnly = true;
+        d.show();
+        QVERIFY(onLoginPage(d));
+        child<QComboBox>(&d, "cmb_user")->setCurrentText("LUIS");
+        child<QLineEdit>(&d, "pass")->setText("wrong");
+        clickOk(d);
+        QVERIFY(datos.ADOConnection.isOpen());          // login-only keeps the console connected
+        QTest::mouseClick(child<QPushButton>(&d, "BtnCancel"), Qt::LeftButton);
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QCOMPARE(d.supervisor(), QStringLiteral("ANA"));
+        QCOMPARE(child<QComboBox>(&d, "cmb_user")->currentText(), QStringLiteral("ANA"));
+    }
+
+    void rememberedSupervisorAndBadStoredPassword()
+    {
+        createDatabase(dbFile("ops.db"), {{"ANA", "1", true}, {"LUIS", "2", true}});
+        config().update([&](IniDocument &doc) {
+            doc.setValue("OPERATOR", "LUIS", {});
+            doc.setValue("OPERATOR_PWD", "LUIS", EncryptText("2"));
+            doc.setValue("OPERATOR_PWD", "ANA", "not*base64");
+        });
+        TDatos datos(TDatos::Program::Console);
+        TFrmAcceso d(datos, console());
+        connectFile(d, dbFile("ops.db"));
+        QCOMPARE(child<QComboBox>(&d, "cmb_user")->currentText(), QStringLiteral("LUIS"));
+        QCOMPARE(child<QLineEdit>(&d, "pass")->text(), QStringLiteral("2"));
+        QVERIFY(child<QCheckBox>(&d, "chk_remember_pass")->isChecked());
+
+        child<QComboBox>(&d, "cmb_user")->setCurrentText("ANA");
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].text, QStringLiteral("Base64: Incorrect string format"));
+        QVERIFY(child<QCheckBox>(&d, "chk_remember_pass")->isChecked());
+        QVERIFY(child<QLineEdit>(&d, "pass")->text().isEmpty());
+    }
+
+    void engineNeedsServerAndDatabase()
+    {
+        TDatos datos(TDatos::Program::Console);
+        TFrmAcceso d(datos, console());
+        d.show();
+        child<QComboBox>(&d, "cboConnectiontype")->setCurrentIndex(TFrmAcceso::DatabaseEngine);
+        child<QComboBox>(&d, "cboDatabases")->setCurrentText("");
+        clickOk(d);
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].text, QStringLiteral("Select at least a Server and a Database!"));
+        QVERIFY(!QFile::exists(ProgramFolder::configFile()));
+    }
+
+    void databaseLoginWithEmptyPasswordKeepsThePasswordPart()
+    {
+        TDatos datos(TDatos::Program::Console);
+        TFrmAcceso d(datos, console());
+        d.show();
+        child<QComboBox>(&d, "cboConnectiontype")->setCurrentIndex(TFrmAcceso::SqlServerOdbc);
+        child<QComboBox>(&d, "cmb_authentication")->setCurrentIndex(TFrmAcceso::DatabaseLogin);
+        child<QComboBox>(&d, "cboServers")->setCurrentText("sqlhost\\SQLEXPRESS");
+        child<QComboBox>(&d, "dbo_user")->setCurrentText("sa");
+        const QString text = d.BuildConnectionString();
+        const ConnectionParams params = ConnectionParams::fromText(text);
+        QCOMPARE(params.backend, DbBackend::SqlServer);
+        QCOMPARE(params.host, QStringLiteral("sqlhost\\SQLEXPRESS"));
+        QCOMPARE(params.user, QStringLiteral("sa"));
+        QVERIFY(text.contains("PWD=;", Qt::CaseInsensitive) || text.contains("Password=;", Qt::CaseInsensitive));
+        QCOMPARE(d.serverText(), QStringLiteral("sqlhost\\SQLEXPRESS"));
+        QCOMPARE(d.databaseText(), QStringLiteral("sql_plv_2009"));
+    }
+
+    void sqlServerReportsTheDriverError()
+    {
+        TDatos datos(TDatos::Program::Console);
+        TFrmAcceso d(datos, console());
+        d.show();
+        child<QComboBox>(&d, "cboConnectiontype")->setCurrentIndex(TFrmAcceso::SqlServerOdbc);
+        child<QComboBox>(&d, "cmb_authentication")->setCurrentIndex(TFrmAcceso::DatabaseLogin);
+        child<QComboBox>(&d, "cboServers")->setCurrentText("127.0.0.1,1");   // nothing listens there
+        clickOk(d);
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].icon, MessageBoxes::Icon::Error);
+        QVERIFY2(!m_messages[0].text.isEmpty(), qPrintable(m_messages[0].text));
+        QVERIFY(!onLoginPage(d));
+        QVERIFY(!QFile::exists(ProgramFolder::configFile()));
+    }
+
+    void postgresServersRememberedAndLogin()
+    {
+        m_pg = std::make_unique<PgTestCluster>();
+        if (!m_pg->start())
+            QSKIP(qPrintable("PostgreSQL not available: " + m_pg->errorString()));
+        const QString dbName = QStringLiteral("login_test");
+        m_pg->createDatabase(dbName);
+        {
+            DbConnection c;
+            c.setParams(m_pg->params(dbName));
+            c.open();
+            for (const QString &statement : c.dialect().schemaStatements())
+                c.execute(statement);
+            c.execute("INSERT INTO OPERADORES (NOMBRE, PASS, ACCESOQM) VALUES ('ANA', 'x''y', true)");
+        }
+        const QString a = QStringLiteral("localhost:%1").arg(m_pg->port());
+        const QString b = QStringLiteral("127.0.0.1:%1").arg(m_pg->port());
+        config().update([&](IniDocument &doc) {
+            doc.setValue("CONNECTION", "TYPE", "1");
+            doc.setValue("AUTHENTICATION", "TYPE", "1");
+            doc.setValue("SERVERS", a, {});
+            doc.setValue("SERVERS", b, {});
+            doc.setValue("DATABASES", dbName, {});
+            doc.setValue("USERS", "postgres", {});
+        });
+        TDatos datos(TDatos::Program::Console);
+        TFrmAcceso d(datos, console());
+        d.show();
+        auto *servers = child<QComboBox>(&d, "cboServers");
+        QCOMPARE(items(servers), QStringList({a, b, TFrmAcceso::BrowseItem}));
+        servers->setCurrentIndex(1);
+        child<QCheckBox>(&d, "chk_remember_pass_dbo")->setChecked(true);
+        child<QLineEdit>(&d, "dbo_pass")->setText("anything");   // trust authentication
+        clickOk(d);
+        QVERIFY2(onLoginPage(d), m_messages.isEmpty() ? "" : qPrintable(m_messages[0].text));
+        QCOMPARE(config().readSection("SERVERS"), QStringList({b, a}));
+        QCOMPARE(DecryptText(config().readString("PWD", "postgres")), QStringLiteral("anything"));
+
+        child<QComboBox>(&d, "cmb_user")->setCurrentText("ana");
+        child<QLineEdit>(&d, "pass")->setText("x'y");
+        clickOk(d);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+
+        // A server typed by hand goes first.
+        TFrmAcceso again(datos, console());
+        again.show();
+        auto *servers2 = child<QComboBox>(&again, "cboServers");
+        const QString typed = QStringLiteral("127.0.0.1:%1").arg(m_pg->port());
+        config().update([&](IniDocument &doc) { doc.eraseSection("SERVERS"); doc.setValue("SERVERS", a, {}); });
+        again.hide();
+        again.show();
+        servers2->setCurrentText(typed);
+        clickOk(again);
+        QVERIFY(onLoginPage(again));
+        QCOMPARE(config().readSection("SERVERS"), QStringList({typed, a}));
+        m_pg.reset();
+    }
+};
+
+QTEST_MAIN(tst_TFrmAcceso)
+#include "tst_TFrmAcceso.moc"
