@@ -1,0 +1,206 @@
+#include "ConversationFixture.h"
+#include "RoundedBox.h"
+#include "TFrmMen.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTest>
+#include <QTextBlock>
+
+#include <memory>
+
+namespace {
+
+QTextBlock block(const TFrmMen &window, int number)
+{
+    return child<QTextEdit>(&window, "EditUp")->document()->findBlockByNumber(number);
+}
+
+QTextCharFormat charsOf(const QTextBlock &block)
+{
+    return block.begin().fragment().charFormat();
+}
+
+} // namespace
+
+class tst_TFrmMen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolderFixture> m_home;
+
+private slots:
+    void init() { m_home = std::make_unique<ProgramFolderFixture>(); }
+    void cleanup() { m_home.reset(); }
+
+    void window()
+    {
+        TFrmMen w(4, "PC04", "ana", 1);
+        QCOMPARE(w.windowTitle(), QStringLiteral("PC04  ( ana)"));
+        QCOMPARE(w.width(), 289);
+        QCOMPARE(w.minimumWidth(), 289);
+        QCOMPARE(w.maximumSize(), w.minimumSize());   // the user cannot resize it
+        QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(!w.parentWidget());
+        QCOMPARE(w.palette().color(QPalette::Window), QColor(212, 223, 244));
+        QVERIFY(child<QLabel>(&w, "lbl_ID")->font().bold());
+        QCOMPARE(child<QLabel>(&w, "Label1")->palette().color(QPalette::WindowText), QColor(0, 64, 128));
+        auto *edit = child<QPlainTextEdit>(&w, "EditDown");
+        QVERIFY(edit->font().bold());
+        QCOMPARE(edit->palette().color(QPalette::Text), QColor(0, 0, 255));
+        QCOMPARE(child<QPushButton>(&w, "BtnFont")->text(), QStringLiteral("&Fuente"));
+        // A user name is shown as it is, never as markup.
+        TFrmMen odd(4, "PC04", "<i>x</i>", 1);
+        QCOMPARE(child<QLabel>(&odd, "lbl_ID")->textFormat(), Qt::PlainText);
+    }
+
+    void transcriptFormat()
+    {
+        TFrmMen w(1, "PC01", "ana", 1);
+        w.MostrarRecibido("hola");
+        w.EnviarMensaje("adios");
+        QCOMPARE(transcript(&w), lines({{"Recibido", "hola"}, {"Enviado", "adios"}}));
+
+        const QFont composeFont = child<QPlainTextEdit>(&w, "EditDown")->font();
+        for (int header : {0, 2}) {
+            const QTextBlock b = block(w, header);
+            QCOMPARE(b.blockFormat().leftMargin(), 0.0);
+            QCOMPARE(charsOf(b).foreground().color(), QColor(128, 128, 128));
+            QCOMPARE(charsOf(b).font().family(), w.font().family());
+            QVERIFY(!charsOf(b).font().bold());
+        }
+        const qreal indent = 10 * child<QTextEdit>(&w, "EditUp")->logicalDpiX() / 72.0;
+        for (int message : {1, 3}) {
+            const QTextBlock b = block(w, message);
+            QCOMPARE(b.blockFormat().leftMargin(), indent);
+            QCOMPARE(charsOf(b).foreground().color(), QColor(0, 0, 255));
+            QCOMPARE(charsOf(b).font().bold(), composeFont.bold());
+            QCOMPARE(charsOf(b).font().pointSize(), composeFont.pointSize());
+        }
+
+        child<QPushButton>(&w, "BtnClear")->click();
+        QVERIFY(transcript(&w).isEmpty());
+        w.MostrarRecibido("otra");
+        QCOMPARE(transcript(&w), lines({{"Recibido", "otra"}}));
+    }
+
+    void fontAppliesToLaterLines()
+    {
+        TFrmMen w(1, "PC01", "ana", 1);
+        w.MostrarRecibido("antes");
+        QFont offered;
+        QWidget *dialogParent = nullptr;
+        bool accept = true;
+        w.setFontChooser([&](QWidget *parent, const QFont &current) -> std::optional<QFont> {
+            offered = current;
+            dialogParent = parent;
+            QFont chosen(QStringLiteral("Serif"), 14);
+            chosen.setItalic(true);
+            return accept ? std::optional<QFont>(chosen) : std::nullopt;
+        });
+        child<QPushButton>(&w, "BtnFont")->click();
+        QVERIFY(offered.bold());   // the dialog starts from the compose font
+        QCOMPARE(dialogParent, &w);   // and stays above the always-on-top window
+        w.MostrarRecibido("despues");
+        w.EnviarMensaje("mio");
+        QVERIFY(!charsOf(block(w, 1)).font().italic());
+        QVERIFY(charsOf(block(w, 3)).font().italic());
+        QCOMPARE(charsOf(block(w, 3)).font().pointSize(), 14);
+        QVERIFY(charsOf(block(w, 5)).font().italic());
+        QVERIFY(!charsOf(block(w, 4)).font().italic());   // headers keep the window's font
+
+        accept = false;
+        child<QPushButton>(&w, "BtnFont")->click();
+        QCOMPARE(child<QPlainTextEdit>(&w, "EditDown")->font().pointSize(), 14);
+        QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    }
+
+    void sendHandsOnTheLine()
+    {
+        TFrmMen w(1, "PC01", "ana", 1);
+        QSignalSpy sent(&w, &TFrmMen::enviar);
+        auto *edit = child<QPlainTextEdit>(&w, "EditDown");
+        edit->setPlainText("   ");
+        child<QPushButton>(&w, "BtnOK")->click();
+        QCOMPARE(sent.count(), 0);
+        QCOMPARE(edit->toPlainText(), QStringLiteral("   "));   // the button alone leaves it
+        edit->setPlainText("dos\nlineas");
+        child<QPushButton>(&w, "BtnOK")->click();
+        QCOMPARE(sent.count(), 1);
+        QCOMPARE(sent.at(0), (QVariantList{"dos\nlineas", "PC01", "ana"}));
+        QVERIFY(edit->toPlainText().isEmpty());
+    }
+
+    void escapeHidesAndKeepsTheTranscript_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("compose box") << "EditDown";
+        QTest::newRow("transcript") << "EditUp";
+        QTest::newRow("button") << "BtnClear";
+    }
+    void escapeHidesAndKeepsTheTranscript()
+    {
+        QFETCH(QString, focus);
+        TFrmMen w(1, "PC01", "ana", 1);
+        w.MostrarRecibido("hola");
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *target = w.findChild<QWidget *>(focus);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(transcript(&w), lines({{"Recibido", "hola"}}));
+    }
+
+    void resizingFollowsTheSplitter_data()
+    {
+        QTest::addColumn<int>("upper");
+        QTest::newRow("initial") << -1;
+        QTest::newRow("upper grows") << 290;
+        QTest::newRow("upper at its minimum") << 200;
+        QTest::newRow("below the minimum") << 150;
+        QTest::newRow("lower below its minimum") << 320;
+    }
+    void resizingFollowsTheSplitter()
+    {
+        QFETCH(int, upper);
+        TFrmMen w(1, "PC01", "ana", 1);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *splitter = child<QSplitter>(&w, "Splitter");
+        const int total = splitter->sizes().at(0) + splitter->sizes().at(1);
+        if (upper >= 0)
+            splitter->setSizes({upper, total - upper});
+        QCoreApplication::processEvents();
+
+        auto *panelUp = child<QWidget>(&w, "PanelUp");
+        auto *panelDown = child<QWidget>(&w, "PanelDown");
+        QVERIFY(panelUp->height() >= 200);
+        QVERIFY(panelDown->height() >= 125);
+        if (upper < 0)
+            QCOMPARE(panelDown->height(), 165);
+
+        const QRect shapeUp = child<RoundedBox>(&w, "ShapeUp")->geometry();
+        const QRect editUp = child<QTextEdit>(&w, "EditUp")->geometry();
+        const int shape4Top = child<RoundedBox>(&w, "Shape4")->y();
+        QCOMPARE(shapeUp.height(), panelUp->height() - shape4Top - shapeUp.top());
+        QCOMPARE(editUp.height(), shapeUp.height() - 10);
+        QCOMPARE(editUp.top(), shapeUp.top() + 6);
+
+        const QRect shapeDown = child<RoundedBox>(&w, "ShapeDown")->geometry();
+        const QRect editDown = child<QPlainTextEdit>(&w, "EditDown")->geometry();
+        QCOMPARE(shapeDown.height(), panelDown->height() - shapeDown.top() - 10);
+        QCOMPARE(editDown.height(), shapeDown.height() - 10);
+        QCOMPARE(editDown.top(), shapeDown.top() + 6);
+        // Boxes span the panel less their margins; buttons keep to the right edge.
+        QCOMPARE(shapeUp.width(), panelUp->width() - 2 * TFrmMen::Margin);
+        QVERIFY(child<QPushButton>(&w, "BtnOK")->geometry().right() < shapeDown.right());
+    }
+};
+
+QTEST_MAIN(tst_TFrmMen)
+#include "tst_TFrmMen.moc"
