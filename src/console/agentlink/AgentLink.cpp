@@ -1,0 +1,136 @@
+#include "AgentLink.h"
+
+#include "AgentMessage.h"
+#include "ListaPuestos.h"
+#include "TTareaCliente.h"
+
+#include "config/TextCodec.h"
+
+#include <QHostInfo>
+#include <QMutexLocker>
+
+#include <cerrno>
+
+AgentLink::AgentLink(ListaPuestos &lista, QObject *parent)
+    : QObject{parent}, m_lista{lista}
+{
+    TimerPuestos.setInterval(kIntervaloTimerPuestos);
+    connect(&TimerPuestos, &QTimer::timeout, this, &AgentLink::TimerPuestosTimer);
+}
+
+AgentLink::~AgentLink()
+{
+    // No read may reach the table once the link is gone.
+    SS.close();
+}
+
+bool AgentLink::activarServidor(const QHostAddress &direccion, quint16 puerto)
+{
+    return SS.listen(direccion, puerto);
+}
+
+QString AgentLink::UltimoHost() const
+{
+    QMutexLocker bloqueo{&m_lista.lock()};
+    return m_ultimoHost;
+}
+
+QByteArray AgentLink::SSClientRead(AgentConnection &conexion, QByteArrayView bytes)
+{
+    const bool utf8 = TextCodec::isValidUtf8(bytes.data(), bytes.size());
+    conexion.windows1252 = !utf8;
+    const QString texto = utf8 ? QString::fromUtf8(bytes)
+                               : TextCodec::fromWindows1252(bytes.data(), bytes.size());
+    AgentMessage mensaje = AgentMessage::dividir(texto);
+    if (mensaje.host.isEmpty())
+        return {};
+
+    QMutexLocker bloqueo{&m_lista.lock()};
+    TTareaCliente *entrada = m_lista.buscarHost(mensaje.host);
+    if (!entrada)
+        return {};
+    entrada->Etiqueta = std::move(mensaje.etiqueta);
+    entrada->Respuesta = std::move(mensaje.carga);
+    if (entrada->SinConexion) {
+        entrada->SinConexion = false;
+        m_lista.solicitarRepintado(*entrada);
+    }
+    if (entrada->ProcesarRespuesta())
+        m_lista.solicitarRepintado(*entrada);
+    m_ultimoHost = mensaje.host;
+    conexion.host = std::move(mensaje.host);
+    entrada->Fallos = 0;
+    return AgentMessage::respuesta(entrada->Comando, conexion.windows1252);
+}
+
+bool AgentLink::esConexionAbortada(int error)
+{
+    // The connection was torn down rather than closed: reset, aborted, timed out or cut.
+    switch (error) {
+    case ECONNABORTED:
+    case ECONNRESET:
+    case ETIMEDOUT:
+    case EPIPE:
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case ENETDOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void AgentLink::errorConexion(AgentConnection &conexion, int error)
+{
+    if (!esConexionAbortada(error))
+        return;
+    if (!conexion.host.isEmpty()) {
+        marcarSinConexion(conexion.host);
+        return;
+    }
+    // The lookup runs on Qt's lookup threads; its answer comes back to the main thread.
+    QMetaObject::invokeMethod(
+        this,
+        [this, direccion = conexion.peerAddress()] {
+            QHostInfo::lookupHost(direccion.toString(), this, [this](const QHostInfo &info) {
+                if (info.error() == QHostInfo::NoError && !info.hostName().isEmpty())
+                    marcarSinConexion(info.hostName());
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void AgentLink::marcarSinConexion(const QString &host)
+{
+    QMutexLocker bloqueo{&m_lista.lock()};
+    if (TTareaCliente *entrada = m_lista.buscarHost(host)) {
+        entrada->SinConexion = true;
+        m_lista.solicitarRepintado(*entrada);
+    }
+}
+
+void AgentLink::TimerPuestosTimer()
+{
+    bool cambioSesion = false;
+    {
+        QMutexLocker bloqueo{&m_lista.lock()};
+        // By position: a slot may look at the table while the walk goes on.
+        for (int i = 0; i < m_lista.count(); ++i) {
+            TTareaCliente &entrada = *m_lista.at(i);
+            if (entrada.Sesion != entrada.SesionPintada) {
+                m_lista.solicitarRepintado(entrada);
+                entrada.SesionPintada = entrada.Sesion;
+                cambioSesion = true;
+            }
+            if (!entrada.Entrante.isEmpty()) {
+                const QString entrante = entrada.Entrante;
+                emit mensajeRecibido(entrada.IdPuesto, entrada.Host,
+                                     AgentMessage::antesDeTab(entrante).toString(),
+                                     AgentMessage::despuesDeTab(entrante).toString());
+                entrada.Entrante.clear();
+            }
+        }
+    }
+    if (cambioSesion)
+        emit actualizarAccionesSupervision();
+}

@@ -1,0 +1,353 @@
+#include "ListaPuestos.h"
+
+#include "PumpScheduler.h"
+#include "TTareaCliente.h"
+
+#include "config/TextCodec.h"
+#include "db/DbError.h"
+#include "db/TDatos.h"
+
+#include <QMutexLocker>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+DbTable &tablaDe(TDatos &datos, const QString &nombre)
+{
+    DbTable *tabla = datos.table(nombre);
+    if (!tabla)
+        throw DbError(QStringLiteral("Table %1 is not open").arg(nombre));
+    return *tabla;
+}
+
+} // namespace
+
+ListaPuestos::ListaPuestos(TDatos &datos, QObject *parent)
+    : QObject{parent}, m_datos{datos}
+{
+    m_bombas = std::make_unique<PumpScheduler>(
+        m_lock, this, [this](const PumpScheduler::Entradas &entradas) {
+            for (const auto &entrada : entradas)
+                repintarEnHiloPrincipal(*entrada);
+        });
+    m_bombas->setIntervalo(std::chrono::milliseconds{kIntervaloPing});
+}
+
+ListaPuestos::~ListaPuestos()
+{
+    // Pumps first: none may run a cycle on entries being released.
+    m_bombas.reset();
+}
+
+std::shared_ptr<TTareaCliente> ListaPuestos::entradaDeFila()
+{
+    DbTable &puestos = tablaDe(m_datos, QStringLiteral("Puestos"));
+    auto entrada = std::make_shared<TTareaCliente>();
+    entrada->Host = puestos.value(QStringLiteral("host")).toString();
+    entrada->IdPuesto = puestos.value(QStringLiteral("id")).toInt();
+    entrada->Volumen = puestos.value(QStringLiteral("volumen")).toInt();
+    const QVariant grupo = puestos.value(QStringLiteral("grupo"));
+    DbTable &grupos = tablaDe(m_datos, QStringLiteral("Grupos"));
+    if (!grupo.isNull() && grupos.locate(QStringLiteral("ID"), grupo.toInt(), false))
+        entrada->NombreGrupo = grupos.value(QStringLiteral("Nombre")).toString();
+    return entrada;
+}
+
+void ListaPuestos::agregar(std::shared_ptr<TTareaCliente> entrada, bool iniciar)
+{
+    QMutexLocker bloqueo{&m_lock};
+    m_porHost.insert(TextCodec::asciiUpper(entrada->Host), entrada.get());
+    m_puestos.push_back(entrada);
+    entrada->Fila = int(m_puestos.size());
+    if (iniciar)
+        m_bombas->iniciar(entrada);
+}
+
+void ListaPuestos::AnadirPuesto(const QString &host, bool iniciar)
+{
+    DbTable &puestos = tablaDe(m_datos, QStringLiteral("Puestos"));
+    if (!puestos.locate(QStringLiteral("host"), host, false))
+        return;
+    agregar(entradaDeFila(), iniciar);
+}
+
+void ListaPuestos::CargarPuestos(bool iniciar)
+{
+    // One pass instead of a search per row; each row's entry takes the values of the
+    // first row with its host, as a search by host would find.
+    DbTable &puestos = tablaDe(m_datos, QStringLiteral("Puestos"));
+    DbTable &grupos = tablaDe(m_datos, QStringLiteral("Grupos"));
+    QHash<int, QString> nombresGrupo;
+    for (grupos.first(); !grupos.eof(); grupos.next()) {
+        const int id = grupos.value(QStringLiteral("ID")).toInt();
+        if (!nombresGrupo.contains(id))
+            nombresGrupo.insert(id, grupos.value(QStringLiteral("Nombre")).toString());
+    }
+    struct Fila
+    {
+        QString host;
+        int id;
+        int volumen;
+        QString grupo;
+    };
+    std::vector<Fila> filas;
+    QHash<QString, std::size_t> primera;
+    std::vector<std::size_t> orden;
+    for (puestos.first(); !puestos.eof(); puestos.next()) {
+        const QString host = puestos.value(QStringLiteral("host")).toString();
+        if (const auto it = primera.constFind(host); it != primera.constEnd()) {
+            orden.push_back(*it);
+            continue;
+        }
+        const QVariant grupo = puestos.value(QStringLiteral("grupo"));
+        filas.push_back({host, puestos.value(QStringLiteral("id")).toInt(),
+                         puestos.value(QStringLiteral("volumen")).toInt(),
+                         grupo.isNull() ? QString{} : nombresGrupo.value(grupo.toInt())});
+        primera.insert(host, filas.size() - 1);
+        orden.push_back(filas.size() - 1);
+    }
+    QMutexLocker bloqueo{&m_lock};
+    m_puestos.reserve(m_puestos.size() + orden.size());
+    for (const std::size_t i : orden) {
+        auto entrada = std::make_shared<TTareaCliente>();
+        entrada->Host = filas[i].host;
+        entrada->IdPuesto = filas[i].id;
+        entrada->Volumen = filas[i].volumen;
+        entrada->NombreGrupo = filas[i].grupo;
+        agregar(std::move(entrada), iniciar);
+    }
+}
+
+void ListaPuestos::QuitarPuesto(TTareaCliente *entrada)
+{
+    if (!entrada)
+        return;
+    QMutexLocker bloqueo{&m_lock};
+    const auto it = std::find_if(m_puestos.begin(), m_puestos.end(),
+                                 [&](const auto &e) { return e.get() == entrada; });
+    if (it == m_puestos.end())
+        return;
+    m_bombas->detener(*entrada);
+    entrada->m_quitado = true;
+    m_porHost.remove(TextCodec::asciiUpper(entrada->Host), entrada);
+    m_puestos.erase(it);
+}
+
+void ListaPuestos::GuardarEstadoPuesto(TTareaCliente *entrada)
+{
+    if (!entrada)
+        return;
+    bool sinConexion = false;
+    int volumen = 0;
+    int id = 0;
+    {
+        QMutexLocker bloqueo{&m_lock};
+        sinConexion = entrada->SinConexion;
+        volumen = entrada->Volumen;
+        id = entrada->IdPuesto;
+    }
+    // The statement runs without the table lock, so agents keep being answered meanwhile.
+    const QStringList lineas{
+        sinConexion ? QStringLiteral("UPDATE PUESTOS SET SINCONEX = 1")
+                    : QStringLiteral("UPDATE PUESTOS SET SINCONEX = 0"),
+        QStringLiteral(", VOLUMEN = '") + QString::number(volumen) + u'\'',
+        QStringLiteral(" WHERE ID = ") + QString::number(id),
+    };
+    m_datos.QAuxiliar.close();
+    m_datos.QAuxiliar.setSql(lineas.join(u'\n'));
+    m_datos.QAuxiliar.execSql();
+}
+
+void ListaPuestos::RenumerarPuestos()
+{
+    QMutexLocker bloqueo{&m_lock};
+    for (std::size_t i = 0; i < m_puestos.size(); ++i)
+        m_puestos[i]->Fila = int(i + 1);
+}
+
+void ListaPuestos::OrdenarPuestos(bool ascendente)
+{
+    QMutexLocker bloqueo{&m_lock};
+    std::stable_sort(m_puestos.begin(), m_puestos.end(), [ascendente](const auto &a, const auto &b) {
+        const int orden = QString::compare(a->Host, b->Host, Qt::CaseSensitive);
+        return ascendente ? orden < 0 : orden > 0;
+    });
+}
+
+void ListaPuestos::IniciarBombas()
+{
+    QMutexLocker bloqueo{&m_lock};
+    for (const auto &entrada : m_puestos)
+        m_bombas->iniciar(entrada);
+}
+
+void ListaPuestos::setIntervaloPing(int ms)
+{
+    m_bombas->setIntervalo(std::chrono::milliseconds{ms});
+}
+
+int ListaPuestos::intervaloPing() const
+{
+    return int(m_bombas->intervalo().count());
+}
+
+int ListaPuestos::count() const
+{
+    QMutexLocker bloqueo{&m_lock};
+    return int(m_puestos.size());
+}
+
+TTareaCliente *ListaPuestos::at(int posicion) const
+{
+    QMutexLocker bloqueo{&m_lock};
+    if (posicion < 0 || std::size_t(posicion) >= m_puestos.size())
+        return nullptr;
+    return m_puestos[std::size_t(posicion)].get();
+}
+
+int ListaPuestos::indexOf(const TTareaCliente *entrada) const
+{
+    QMutexLocker bloqueo{&m_lock};
+    for (std::size_t i = 0; i < m_puestos.size(); ++i) {
+        if (m_puestos[i].get() == entrada)
+            return int(i);
+    }
+    return -1;
+}
+
+TTareaCliente *ListaPuestos::buscarHost(const QString &host) const
+{
+    QMutexLocker bloqueo{&m_lock};
+    const QString clave = TextCodec::asciiUpper(host);
+    auto it = m_porHost.constFind(clave);
+    if (it == m_porHost.constEnd())
+        return nullptr;
+    TTareaCliente *primera = it.value();
+    if (++it == m_porHost.constEnd() || it.key() != clave)
+        return primera;
+    // Hosts differing only in case: the first one in table order.
+    for (const auto &entrada : m_puestos) {
+        if (TextCodec::asciiUpper(entrada->Host) == clave)
+            return entrada.get();
+    }
+    return primera;
+}
+
+TTareaCliente *ListaPuestos::buscarHostExacto(const QString &host) const
+{
+    QMutexLocker bloqueo{&m_lock};
+    for (const auto &entrada : m_puestos) {
+        if (entrada->Host == host)
+            return entrada.get();
+    }
+    return nullptr;
+}
+
+TTareaCliente *ListaPuestos::buscarIdPuesto(int idPuesto) const
+{
+    QMutexLocker bloqueo{&m_lock};
+    for (const auto &entrada : m_puestos) {
+        if (entrada->IdPuesto == idPuesto)
+            return entrada.get();
+    }
+    return nullptr;
+}
+
+void ListaPuestos::RenombrarGrupo(const QString &anterior, const QString &nuevo)
+{
+    QMutexLocker bloqueo{&m_lock};
+    for (const auto &entrada : m_puestos) {
+        if (entrada->NombreGrupo == anterior)
+            entrada->NombreGrupo = nuevo;
+    }
+}
+
+void ListaPuestos::BorrarGrupo(const QString &nombre)
+{
+    RenombrarGrupo(nombre, QString{});
+}
+
+void ListaPuestos::AsignarGrupo(int idPuesto, const QString &nombre)
+{
+    QMutexLocker bloqueo{&m_lock};
+    if (TTareaCliente *entrada = buscarIdPuesto(idPuesto))
+        entrada->NombreGrupo = nombre;
+}
+
+void ListaPuestos::EncolarMensaje(const QString &texto, const QString &host, const QString &usuario)
+{
+    QMutexLocker bloqueo{&m_lock};
+    TTareaCliente *entrada = buscarHostExacto(host);
+    if (!entrada)
+        return;
+    entrada->TextoMensaje = texto;
+    entrada->EstadoComando = TTareaCliente::kMensaje;
+    // A user who has logged off since keeps the previous addressee.
+    if (entrada->Usuarios.contains(usuario))
+        entrada->UsuarioDestino = usuario;
+}
+
+void ListaPuestos::ApagarElegidos(const PuestosElegidos &elegidos, int modo)
+{
+    QMutexLocker bloqueo{&m_lock};
+    for (const TSelPuestos &elegido : elegidos) {
+        if (TTareaCliente *entrada = at(elegido.Indice)) {
+            entrada->ModoApagado = modo;
+            entrada->EstadoComando = TTareaCliente::kApagar;
+        }
+    }
+}
+
+void ListaPuestos::CerrarSesionElegidos(const PuestosElegidos &elegidos, int fila)
+{
+    QMutexLocker bloqueo{&m_lock};
+    for (const TSelPuestos &elegido : elegidos) {
+        TTareaCliente *entrada = at(elegido.Indice);
+        if (entrada && fila >= 0 && fila < entrada->Usuarios.size()) {
+            entrada->UsuarioDestino = entrada->Usuarios.at(fila);
+            entrada->EstadoComando = TTareaCliente::kCerrarSesion;
+        }
+    }
+}
+
+void ListaPuestos::solicitarRepintado(TTareaCliente &entrada)
+{
+    if (QThread::currentThread() == thread()) {
+        repintarEnHiloPrincipal(entrada);
+        return;
+    }
+    bool primero = false;
+    {
+        std::lock_guard bloqueo{m_pendientesMutex};
+        primero = m_pendientes.empty();
+        m_pendientes.push_back(entrada.weak_from_this());
+    }
+    if (primero)
+        QMetaObject::invokeMethod(this, &ListaPuestos::repintarPendientes, Qt::QueuedConnection);
+}
+
+void ListaPuestos::repintarPendientes()
+{
+    std::vector<std::weak_ptr<TTareaCliente>> pendientes;
+    {
+        std::lock_guard bloqueo{m_pendientesMutex};
+        pendientes.swap(m_pendientes);
+    }
+    for (const auto &debil : pendientes) {
+        if (const auto viva = debil.lock())
+            repintarEnHiloPrincipal(*viva);
+    }
+}
+
+void ListaPuestos::repintarEnHiloPrincipal(TTareaCliente &entrada)
+{
+    if (!entrada.m_quitado)
+        emit repintarFila(entrada.Fila);
+}
+
+quint64 ListaPuestos::ciclosBomba() const
+{
+    return m_bombas->ciclos();
+}

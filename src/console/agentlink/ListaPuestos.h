@@ -1,0 +1,96 @@
+#pragma once
+
+#include "TSelPuestos.h"
+
+#include <QMultiHash>
+#include <QObject>
+#include <QRecursiveMutex>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class PumpScheduler;
+class TDatos;
+class TTareaCliente;
+
+// The workstation table: one entry per `puestos` row, in order, guarded by one lock that
+// the holding thread may take again. Every walk and change of the table holds the lock;
+// pointers returned by the lookups are valid while the caller keeps holding it.
+//
+// Everything is called on the main thread, except lookups and solicitarRepintado(),
+// which the agent server's thread uses under the lock too.
+class ListaPuestos : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kIntervaloPing = 1000;   // ms, length of a pump cycle
+
+    explicit ListaPuestos(TDatos &datos, QObject *parent = nullptr);
+    ~ListaPuestos() override;
+
+    QRecursiveMutex &lock() const { return m_lock; }
+
+    // Adds the entry of the `puestos` row whose host equals the name; nothing when there
+    // is none. With iniciar the entry's pump starts at once.
+    void AnadirPuesto(const QString &host, bool iniciar);
+    // AnadirPuesto for the host of every `puestos` row, in the table's order.
+    void CargarPuestos(bool iniciar);
+    // Stops the entry's pump (no command is built for it afterwards), releases it and
+    // removes it. The other entries keep their Fila.
+    void QuitarPuesto(TTareaCliente *entrada);
+    // Writes the entry's connection flag and volume to its row.
+    void GuardarEstadoPuesto(TTareaCliente *entrada);
+    void RenumerarPuestos();
+    // By Host, comparing the characters' codes (upper case before lower case).
+    void OrdenarPuestos(bool ascendente);
+    // Starts every entry's pump, in table order.
+    void IniciarBombas();
+
+    // Length of a pump cycle; set before the pumps start.
+    void setIntervaloPing(int ms);
+    int intervaloPing() const;
+
+    int count() const;
+    TTareaCliente *at(int posicion) const;   // null when out of range
+    int indexOf(const TTareaCliente *entrada) const;
+    TTareaCliente *buscarHost(const QString &host) const;        // upper-case comparison
+    TTareaCliente *buscarHostExacto(const QString &host) const;  // exact comparison
+    TTareaCliente *buscarIdPuesto(int idPuesto) const;
+
+    // Group names kept in the entries, for the group commands.
+    void RenombrarGrupo(const QString &anterior, const QString &nuevo);
+    void BorrarGrupo(const QString &nombre);
+    void AsignarGrupo(int idPuesto, const QString &nombre);   // empty: the tree's root
+
+    // Commands set by the actions; the pumps build them in their next cycle.
+    void EncolarMensaje(const QString &texto, const QString &host, const QString &usuario);
+    void ApagarElegidos(const PuestosElegidos &elegidos, int modo);
+    void CerrarSesionElegidos(const PuestosElegidos &elegidos, int fila);
+
+    // Repaints the entry's row on the main thread: at once when called there, queued from
+    // any other thread (called with the lock held). A removed entry is never repainted.
+    void solicitarRepintado(TTareaCliente &entrada);
+
+    quint64 ciclosBomba() const;
+
+signals:
+    // RepintarFila of the window, with the entry's grid row.
+    void repintarFila(int fila);
+
+private:
+    std::shared_ptr<TTareaCliente> entradaDeFila();   // from the Puestos table's current row
+    void agregar(std::shared_ptr<TTareaCliente> entrada, bool iniciar);
+    void repintarEnHiloPrincipal(TTareaCliente &entrada);
+    void repintarPendientes();
+
+    TDatos &m_datos;
+    mutable QRecursiveMutex m_lock;
+    std::vector<std::shared_ptr<TTareaCliente>> m_puestos;
+    QMultiHash<QString, TTareaCliente *> m_porHost;   // upper-cased Host
+    std::unique_ptr<PumpScheduler> m_bombas;
+    // Repaints asked for by other threads, handed over in one main-thread call per burst.
+    std::mutex m_pendientesMutex;
+    std::vector<std::weak_ptr<TTareaCliente>> m_pendientes;
+};

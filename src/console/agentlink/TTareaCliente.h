@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <chrono>
+#include <memory>
+
+class PumpScheduler;
+
+// A workstation entry: the live record of one `puestos` row and its command pump.
+//
+// Every field is guarded by the workstation table's lock (ListaPuestos::lock()): the main
+// thread and the agent server's thread take it for every read and write, and the pump
+// takes it too for each cycle, so a reply never carries a half-built command and an
+// action's command is never lost half-way. `Fila` belongs to the main thread.
+class TTareaCliente : public std::enable_shared_from_this<TTareaCliente>
+{
+public:
+    // EstadoComando values with a command; any other value leaves `Comando` as it is.
+    static constexpr quint8 kPing = 0;
+    static constexpr quint8 kMensaje = 1;
+    static constexpr quint8 kApagar = 2;
+    static constexpr quint8 kCerrarSesion = 6;
+    static constexpr int kLimiteFallos = 5;
+
+    TTareaCliente() = default;
+    TTareaCliente(const TTareaCliente &) = delete;
+    TTareaCliente &operator=(const TTareaCliente &) = delete;
+
+    QString Host;
+    qint32 IdPuesto{0};
+    QString NombreGrupo;
+    qint32 Volumen{0};
+    bool SinConexion{true};
+    qint32 Fallos{0};
+    quint8 EstadoComando{kPing};
+    QString Comando;
+    qint32 ModoApagado{0};
+    QString UsuarioDestino;
+    QString TextoMensaje;
+    QString Etiqueta;
+    QString Respuesta;
+    QStringList Lineas;
+    QStringList LineasAnteriores;
+    QStringList Usuarios;
+    bool Sesion{false};
+    bool SesionPintada{false};
+    QString Entrante;
+    qint32 Fila{0};
+
+    // One pump cycle: builds `Comando` from `EstadoComando` and counts a missed cycle.
+    // Returns true when the workstation is (still) silent past the limit, so that its row
+    // must be repainted. Called with the table lock held.
+    bool ejecutarCiclo();
+
+    // Interprets `Respuesta` (session report or chat line). Returns true when the session
+    // lines changed, so that the row must be repainted. Called with the table lock held.
+    bool ProcesarRespuesta();
+
+    bool bombaActiva() const { return m_bombaActiva; }
+    bool quitado() const { return m_quitado; }
+
+private:
+    friend class PumpScheduler;
+    friend class ListaPuestos;
+
+    // Written with both the table lock and the scheduler's lock held; read under either.
+    bool m_bombaActiva{false};
+    // Removed from the table (main thread, table lock): nothing is built or repainted for it.
+    bool m_quitado{false};
+    // Next cycle of the pump (scheduler's lock).
+    std::chrono::steady_clock::time_point m_proximoCiclo{};
+};

@@ -1,0 +1,259 @@
+#include "AgentLinkFixture.h"
+
+#include "agentlink/AgentLink.h"
+#include "agentlink/ListaPuestos.h"
+#include "agentlink/TTareaCliente.h"
+
+#include <QDeadlineTimer>
+#include <QHostInfo>
+#include <QMutexLocker>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// A table over a fresh database and the agent link on 127.0.0.1, any free port.
+struct Consola
+{
+    explicit Consola(const QStringList &hosts, int intervaloPing = ListaPuestos::kIntervaloPing)
+    {
+        for (const QString &host : hosts)
+            db.puesto(host);
+        lista = std::make_unique<ListaPuestos>(db.abrir());
+        lista->setIntervaloPing(intervaloPing);
+        lista->CargarPuestos(false);
+        link = std::make_unique<AgentLink>(*lista);
+        QVERIFY(link->activarServidor(QHostAddress::LocalHost, 0));
+        repintados = std::make_unique<QSignalSpy>(lista.get(), &ListaPuestos::repintarFila);
+    }
+
+    quint16 puerto() const { return link->SS.serverPort(); }
+    TTareaCliente &entrada(int i) { return *lista->at(i); }
+    template<typename F>
+    auto leer(F &&f)
+    {
+        QMutexLocker bloqueo{&lista->lock()};
+        return f();
+    }
+    int repintadosDe(int fila) const { return int(repintados->count(QVariantList{fila})); }
+
+    DatosDePrueba db;
+    std::unique_ptr<ListaPuestos> lista;
+    std::unique_ptr<AgentLink> link;
+    std::unique_ptr<QSignalSpy> repintados;
+};
+
+const QByteArray kInformeAna = "PC01\tx\tACK\tana\tWord\tC:\\w.exe\tDoc1\r";
+
+// Sends the message until the reply differs from the given one; returns the new reply.
+// Polling without pause sees every command, as each one lasts a whole pump cycle.
+QByteArray siguienteRespuesta(AgenteDePrueba &agente, const QByteArray &mensaje, const QByteArray &actual)
+{
+    QDeadlineTimer plazo{30000};
+    QByteArray respuesta;
+    do {
+        respuesta = agente.pedir(mensaje);
+    } while (respuesta == actual && !plazo.hasExpired());
+    return respuesta;
+}
+
+} // namespace
+
+class tst_AgentLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void respuestaAntesDelPrimerCiclo();
+    void informeDeSesionYRepintados();
+    void sinRespuesta_data();
+    void sinRespuesta();
+    void apagadoUnCiclo();
+    void dosLineasDeChatEnUnPeriodo();
+    void ciclosSinMensaje();
+    void errorDeConexion();
+    void errorSinMensajePrevio();
+    void inundacion();
+    void agenteWindows1252();
+};
+
+void tst_AgentLink::respuestaAntesDelPrimerCiclo()
+{
+    Consola c{{"pc01"}};
+    AgenteDePrueba agente{c.puerto()};
+    QCOMPARE(agente.pedir("PC01\tx\tPING\t"), QByteArray("\r"));
+    QCOMPARE(c.link->UltimoHost(), QStringLiteral("PC01"));
+}
+
+void tst_AgentLink::informeDeSesionYRepintados()
+{
+    Consola c{{"otro", "pc01"}};
+    QSignalSpy acciones{c.link.get(), &AgentLink::actualizarAccionesSupervision};
+    AgenteDePrueba agente{c.puerto()};
+    QCOMPARE(agente.pedir(kInformeAna), QByteArray("\r"));
+    // Connected and new session lines: the row is repainted for each.
+    QTRY_COMPARE_WITH_TIMEOUT(c.repintadosDe(2), 2, 30000);
+    c.leer([&] {
+        const TTareaCliente &e = c.entrada(1);
+        QVERIFY(!e.SinConexion);
+        QCOMPARE(e.Etiqueta, QStringLiteral("x"));
+        QCOMPARE(e.Lineas, QStringList{"ana\tWord\tC:\\w.exe\tDoc1"});
+        QCOMPARE(e.Usuarios, QStringList{"ana"});
+        QVERIFY(e.Sesion);
+        QCOMPARE(e.Fallos, 0);
+    });
+
+    // The same report again repaints nothing (a repaint would be queued before the reply).
+    QCOMPARE(agente.pedir(kInformeAna), QByteArray("\r"));
+    QTest::qWait(100);
+    QCOMPARE(c.repintados->count(), 2);
+
+    // The workstation timer repaints once for the session change, and only once.
+    c.link->TimerPuestosTimer();
+    QCOMPARE(c.repintadosDe(2), 3);
+    QCOMPARE(acciones.count(), 1);
+    c.link->TimerPuestosTimer();
+    QCOMPARE(c.repintados->count(), 3);
+    QCOMPARE(acciones.count(), 1);
+
+    // Every user gone: the timer repaints again for the change back.
+    QCOMPARE(agente.pedir("pc01\tx\tACK\t"), QByteArray("\r"));
+    c.link->TimerPuestosTimer();
+    QTRY_COMPARE_WITH_TIMEOUT(c.repintadosDe(2), 5, 30000);
+    QCOMPARE(acciones.count(), 2);
+}
+
+void tst_AgentLink::sinRespuesta_data()
+{
+    QTest::addColumn<QByteArray>("mensaje");
+    QTest::newRow("unknown host") << QByteArray("PC99\tx\tPING\t");
+    QTest::newRow("no TAB") << QByteArray("PC01");
+    QTest::newRow("blank") << QByteArray(" \r\n");
+    QTest::newRow("host with a blank") << QByteArray(" PC01\tx\tPING\t");
+}
+
+void tst_AgentLink::sinRespuesta()
+{
+    QFETCH(QByteArray, mensaje);
+    Consola c{{"pc01"}};
+    AgenteDePrueba agente{c.puerto()};
+    agente.enviar(mensaje);
+    QTRY_COMPARE_WITH_TIMEOUT(c.link->SS.mensajes(), quint64(1), 30000);
+    // Still open, and the first reply that arrives is the next message's.
+    QCOMPARE(agente.pedir("PC01\tx\tPING\t"), QByteArray("\r"));
+    QVERIFY(!agente.hayDatos());
+    QCOMPARE(c.link->SS.mensajes(), quint64(2));
+}
+
+void tst_AgentLink::apagadoUnCiclo()
+{
+    Consola c{{"pc01"}};
+    AgenteDePrueba agente{c.puerto()};
+    const QByteArray ping = "PC01\tx\tPING\t";
+    c.lista->IniciarBombas();
+    QCOMPARE(siguienteRespuesta(agente, ping, "\r"), QByteArray("PING\t\r"));
+    c.lista->ApagarElegidos({{QStringLiteral("pc01"), 0, {}}}, 1);
+    QCOMPARE(siguienteRespuesta(agente, ping, "PING\t\r"), QByteArray("OFF\t1\r"));
+    QCOMPARE(siguienteRespuesta(agente, ping, "OFF\t1\r"), QByteArray("PING\t\r"));
+}
+
+void tst_AgentLink::dosLineasDeChatEnUnPeriodo()
+{
+    Consola c{{"pc01"}};
+    QSignalSpy recibidos{c.link.get(), &AgentLink::mensajeRecibido};
+    AgenteDePrueba agente{c.puerto()};
+    agente.pedir("PC01\tx\tMSG\tana\thola");
+    agente.pedir("PC01\tx\tMSG\tana\tadiós\ty más");
+    c.link->TimerPuestosTimer();
+    QCOMPARE(recibidos.count(), 1);
+    const int id = c.leer([&] { return c.entrada(0).IdPuesto; });
+    QCOMPARE(recibidos.at(0), (QVariantList{id, "pc01", "ana", u"adiós\ty más"_qs}));
+    c.link->TimerPuestosTimer();
+    QCOMPARE(recibidos.count(), 1);
+}
+
+void tst_AgentLink::ciclosSinMensaje()
+{
+    Consola c{{"pc01"}, 40};
+    AgenteDePrueba agente{c.puerto()};
+    agente.pedir("PC01\tx\tPING\t");
+    c.lista->IniciarBombas();
+    QTRY_VERIFY_WITH_TIMEOUT(c.leer([&] { return c.entrada(0).SinConexion; }), 30000);
+    // Marked on the sixth missed cycle, not before.
+    QVERIFY(c.leer([&] { return c.entrada(0).Fallos; }) >= 6);
+    QTRY_VERIFY_WITH_TIMEOUT(c.repintadosDe(1) >= 3, 30000);   // connect, then every silent cycle
+
+    c.repintados->clear();
+    QCOMPARE(agente.pedir("PC01\tx\tPING\t"), QByteArray("PING\t\r"));
+    QVERIFY(!c.leer([&] { return c.entrada(0).SinConexion; }));
+    QTRY_VERIFY_WITH_TIMEOUT(c.repintadosDe(1) >= 1, 30000);
+}
+
+void tst_AgentLink::errorDeConexion()
+{
+    Consola c{{"pc01", "pc02"}};
+    AgenteDePrueba a{c.puerto()};
+    AgenteDePrueba b{c.puerto()};
+    a.pedir("PC01\tx\tPING\t");
+    b.pedir("PC02\tx\tPING\t");
+    QCOMPARE(c.link->UltimoHost(), QStringLiteral("PC02"));
+
+    // An orderly close changes nothing.
+    b.cerrar();
+    QTRY_COMPARE_WITH_TIMEOUT(c.link->SS.conexiones(), 1, 30000);
+    QVERIFY(!c.leer([&] { return c.entrada(1).SinConexion; }));
+
+    // A reset marks the workstation of that connection, not that of the last message.
+    AgenteDePrueba d{c.puerto()};
+    d.pedir("PC02\tx\tPING\t");
+    a.reiniciar();
+    QTRY_VERIFY_WITH_TIMEOUT(c.leer([&] { return c.entrada(0).SinConexion; }), 30000);
+    QVERIFY(!c.leer([&] { return c.entrada(1).SinConexion; }));
+    QTRY_VERIFY_WITH_TIMEOUT(c.repintadosDe(1) >= 2, 30000);
+}
+
+void tst_AgentLink::errorSinMensajePrevio()
+{
+    // A connection that failed before any matched message is known by its peer's name.
+    const QString nombre = QHostInfo::fromName(QStringLiteral("127.0.0.1")).hostName();
+    if (nombre.isEmpty() || nombre == QLatin1String("127.0.0.1"))
+        QSKIP("127.0.0.1 has no name here");
+    Consola c{{nombre}};
+    AgenteDePrueba conocido{c.puerto()};
+    conocido.pedir(nombre.toUtf8() + "\tx\tPING\t");
+    QVERIFY(!c.leer([&] { return c.entrada(0).SinConexion; }));
+    AgenteDePrueba mudo{c.puerto()};
+    QTRY_COMPARE_WITH_TIMEOUT(c.link->SS.conexiones(), 2, 30000);
+    mudo.reiniciar();
+    QTRY_VERIFY_WITH_TIMEOUT(c.leer([&] { return c.entrada(0).SinConexion; }), 30000);
+}
+
+void tst_AgentLink::inundacion()
+{
+    // One burst far beyond what a read keeps: one message, one reply, and the rest dropped.
+    Consola c{{"pc01"}};
+    AgenteDePrueba agente{c.puerto()};
+    agente.enviar("PC01\tx\tPING\t" + QByteArray(256 * 1024, 'A'));
+    QCOMPARE(agente.respuesta(), QByteArray("\r"));
+    c.leer([&] { QVERIFY(c.entrada(0).Respuesta.size() <= AgentServer::kMaxLectura); });
+    // Whatever was left of the burst matches nothing; the connection still works.
+    QTRY_VERIFY_WITH_TIMEOUT(agente.pedir("PC01\tx\tPING\t") == QByteArray("\r"), 30000);
+}
+
+void tst_AgentLink::agenteWindows1252()
+{
+    Consola c{{"pc01"}};
+    AgenteDePrueba agente{c.puerto()};
+    QCOMPARE(agente.pedir("PC01\tx\tACK\tJos\xe9\tWord\tC:\\w.exe\tA\xf1o 2009\r"), QByteArray("\r"));
+    c.leer([&] {
+        QCOMPARE(c.entrada(0).Usuarios, QStringList{u"José"_qs});
+        QCOMPARE(c.entrada(0).Lineas, QStringList{u"José\tWord\tC:\\w.exe\tAño 2009"_qs});
+    });
+    c.lista->CerrarSesionElegidos({{QStringLiteral("pc01"), 0, {}}}, 0);
+    c.lista->IniciarBombas();
+    // The first cycle builds the command; the reply speaks the agent's encoding.
+    QCOMPARE(siguienteRespuesta(agente, "PC01\tx\tPING\t\xff", "\r"), QByteArray("LOGOUT\tJos\xe9\r"));
+}
+
+QTEST_GUILESS_MAIN(tst_AgentLink)
+#include "tst_AgentLink.moc"

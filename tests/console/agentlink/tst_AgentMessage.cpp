@@ -1,0 +1,176 @@
+#include "agentlink/AgentMessage.h"
+#include "agentlink/TTareaCliente.h"
+
+#include <QTest>
+
+class tst_AgentMessage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dividir_data();
+    void dividir();
+    void leerSesiones_data();
+    void leerSesiones();
+    void respuesta_data();
+    void respuesta();
+    void ciclo_data();
+    void ciclo();
+    void procesarRespuesta();
+};
+
+void tst_AgentMessage::dividir_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("etiqueta");
+    QTest::addColumn<QString>("carga");
+
+    QTest::newRow("complete") << "PC01\tx\tACK\tana\tWord\r" << "PC01" << "x" << "ACK\tana\tWord\r";
+    QTest::newRow("empty payload") << "PC01\tx\t" << "PC01" << "x" << "";
+    QTest::newRow("no TAB") << "PC01 PING" << "" << "" << "PC01 PING";
+    QTest::newRow("one TAB") << "PC01\tx" << "PC01" << "" << "x";
+    QTest::newRow("empty") << "" << "" << "" << "";
+    QTest::newRow("blanks and controls") << " \r\n\t " << "" << "" << "";
+    QTest::newRow("blanks are kept") << " PC01\t x \tPING\t\r\n" << " PC01" << " x " << "PING\t\r\n";
+    QTest::newRow("empty host") << "\tx\tPING" << "" << "x" << "PING";
+    QTest::newRow("accented") << u"PCÑ\taño\tMSG\tana\tqué"_qs << u"PCÑ"_qs << u"año"_qs
+                              << u"MSG\tana\tqué"_qs;
+}
+
+void tst_AgentMessage::dividir()
+{
+    QFETCH(QString, texto);
+    const AgentMessage mensaje = AgentMessage::dividir(texto);
+    QTEST(mensaje.host, "host");
+    QTEST(mensaje.etiqueta, "etiqueta");
+    QTEST(mensaje.carga, "carga");
+}
+
+void tst_AgentMessage::leerSesiones_data()
+{
+    QTest::addColumn<QString>("carga");
+    QTest::addColumn<QStringList>("lineas");
+    QTest::addColumn<QStringList>("usuarios");
+
+    const QString ana = QStringLiteral("ana\tWord\tC:\\w.exe\tDoc1");
+    const QString luis = QStringLiteral("luis\tCalc\tC:\\c.exe\tHoja\tcon TAB");
+    QTest::newRow("one line") << "ACK\t" + ana + "\r" << QStringList{ana} << QStringList{"ana"};
+    QTest::newRow("two lines, title keeps TABs")
+        << "ACK\t" + ana + "\r" + luis + "\r" << QStringList{ana, luis} << QStringList{"ana", "luis"};
+    QTest::newRow("no lines") << "ACK\t" << QStringList{} << QStringList{};
+    QTest::newRow("blanks only") << "ACK\t \r\n" << QStringList{} << QStringList{};
+    QTest::newRow("line without TAB ends the report")
+        << "ACK\t" + ana + "\rsolo\r" + luis + "\r" << QStringList{ana, "solo"} << QStringList{"ana"};
+    QTest::newRow("line without user ends the report")
+        << "ACK\t\tWord\r" + ana + "\r" << QStringList{"\tWord"} << QStringList{};
+    QTest::newRow("unterminated last line is not read")
+        << "ACK\t" + ana + "\r" + luis << QStringList{ana} << QStringList{"ana"};
+    QTest::newRow("empty line ends the report")
+        << "ACK\t" + ana + "\r\r" + luis + "\r" << QStringList{ana} << QStringList{"ana"};
+    QTest::newRow("LF is part of the line") << "ACK\tana\tx\n\r" << QStringList{"ana\tx\n"}
+                                            << QStringList{"ana"};
+}
+
+void tst_AgentMessage::leerSesiones()
+{
+    QFETCH(QString, carga);
+    const AgentMessage::Sesiones sesiones = AgentMessage::leerSesiones(carga);
+    QTEST(sesiones.lineas, "lineas");
+    QTEST(sesiones.usuarios, "usuarios");
+}
+
+void tst_AgentMessage::respuesta_data()
+{
+    QTest::addColumn<QString>("comando");
+    QTest::addColumn<bool>("windows1252");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("before the first cycle") << QString() << false << QByteArray("\r");
+    QTest::newRow("ping") << "PING\t" << false << QByteArray("PING\t\r");
+    QTest::newRow("utf-8") << u"LOGOUT\tJosé"_qs << false << QByteArray("LOGOUT\tJos\xc3\xa9\r");
+    QTest::newRow("windows-1252") << u"MSG\tJosé\t€ “sí”"_qs << true
+                                  << QByteArray("MSG\tJos\xe9\t\x80 \x93s\xed\x94\r");
+    QTest::newRow("not in windows-1252") << u"MSG\tana\t日本"_qs << true << QByteArray("MSG\tana\t??\r");
+}
+
+void tst_AgentMessage::respuesta()
+{
+    QFETCH(QString, comando);
+    QFETCH(bool, windows1252);
+    QTEST(AgentMessage::respuesta(comando, windows1252), "bytes");
+}
+
+void tst_AgentMessage::ciclo_data()
+{
+    QTest::addColumn<int>("estado");
+    QTest::addColumn<QString>("comando");
+    QTest::addColumn<int>("estadoDespues");
+
+    QTest::newRow("0 ping") << 0 << "PING\t" << 0;
+    QTest::newRow("1 message") << 1 << "MSG\tana\thola, ¿qué tal?" << 0;
+    QTest::newRow("2 shut down") << 2 << "OFF\t1" << 0;
+    QTest::newRow("6 log off") << 6 << "LOGOUT\tana" << 0;
+    QTest::newRow("3 keeps the command") << 3 << "anterior" << 3;
+    QTest::newRow("255 keeps the command") << 255 << "anterior" << 255;
+}
+
+void tst_AgentMessage::ciclo()
+{
+    QFETCH(int, estado);
+    TTareaCliente entrada;
+    entrada.Comando = QStringLiteral("anterior");
+    entrada.EstadoComando = quint8(estado);
+    entrada.UsuarioDestino = QStringLiteral("ana");
+    entrada.TextoMensaje = u"hola, ¿qué tal?"_qs;
+    entrada.ModoApagado = 1;
+    entrada.SinConexion = false;
+    QVERIFY(!entrada.ejecutarCiclo());
+    QTEST(entrada.Comando, "comando");
+    QTEST(int(entrada.EstadoComando), "estadoDespues");
+    QCOMPARE(entrada.Fallos, 1);
+
+    // Five missed cycles are tolerated; the sixth and every further one mark it silent.
+    for (int i = 2; i <= 5; ++i)
+        QVERIFY(!entrada.ejecutarCiclo());
+    QVERIFY(!entrada.SinConexion);
+    QVERIFY(entrada.ejecutarCiclo());
+    QVERIFY(entrada.SinConexion);
+    QVERIFY(entrada.ejecutarCiclo());
+    QCOMPARE(entrada.Fallos, 7);
+}
+
+void tst_AgentMessage::procesarRespuesta()
+{
+    TTareaCliente entrada;
+    const QString linea = QStringLiteral("ana\tWord\tC:\\w.exe\tDoc1");
+    entrada.Respuesta = "ACK\t" + linea + "\r";
+    QVERIFY(entrada.ProcesarRespuesta());
+    QCOMPARE(entrada.Lineas, QStringList{linea});
+    QCOMPARE(entrada.Usuarios, QStringList{"ana"});
+    QVERIFY(entrada.Sesion);
+    QVERIFY2(!entrada.ProcesarRespuesta(), "the same report changes nothing");
+    QCOMPARE(entrada.LineasAnteriores, QStringList{linea});
+
+    // A chat line drops a one-shot command not yet built and leaves the sessions alone.
+    entrada.EstadoComando = TTareaCliente::kApagar;
+    entrada.Respuesta = QStringLiteral("MSG\tana\thola\tmundo");
+    QVERIFY(!entrada.ProcesarRespuesta());
+    QCOMPARE(entrada.Entrante, QStringLiteral("ana\thola\tmundo"));
+    QCOMPARE(int(entrada.EstadoComando), 0);
+    QVERIFY(entrada.Sesion);
+
+    // A sign of life changes nothing.
+    entrada.Respuesta = QStringLiteral("PING");
+    QVERIFY(!entrada.ProcesarRespuesta());
+    QCOMPARE(entrada.Lineas, QStringList{linea});
+
+    entrada.Respuesta = QStringLiteral("ACK\t");
+    QVERIFY(entrada.ProcesarRespuesta());
+    QVERIFY(entrada.Lineas.isEmpty());
+    QVERIFY(entrada.Usuarios.isEmpty());
+    QVERIFY(!entrada.Sesion);
+}
+
+QTEST_GUILESS_MAIN(tst_AgentMessage)
+#include "tst_AgentMessage.moc"

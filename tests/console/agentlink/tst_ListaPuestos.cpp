@@ -1,0 +1,216 @@
+#include "AgentLinkFixture.h"
+
+#include "agentlink/ListaPuestos.h"
+#include "agentlink/TTareaCliente.h"
+
+#include <QMutexLocker>
+#include <QSignalSpy>
+#include <QTest>
+
+class tst_ListaPuestos : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void anadirPuesto();
+    void cargarPuestos();
+    void quitarYRenumerar();
+    void guardarEstadoPuesto();
+    void ordenarPuestos();
+    void grupos();
+    void acciones();
+    void bombaDetenidaNoConstruyeNada();
+};
+
+void tst_ListaPuestos::anadirPuesto()
+{
+    DatosDePrueba db;
+    const int aula = db.grupo(QStringLiteral("Aula 1"));
+    const int id = db.puesto(QStringLiteral("pc01"), aula, 7);
+    db.puesto(QStringLiteral("huerfano"), aula + 40);
+    ListaPuestos lista{db.abrir()};
+
+    lista.AnadirPuesto(QStringLiteral("nadie"), true);
+    lista.AnadirPuesto(QStringLiteral("PC01"), true);   // the row's host is compared exactly
+    QCOMPARE(lista.count(), 0);
+
+    lista.AnadirPuesto(QStringLiteral("pc01"), false);
+    lista.AnadirPuesto(QStringLiteral("huerfano"), false);
+    QCOMPARE(lista.count(), 2);
+    const TTareaCliente &e = *lista.at(0);
+    QCOMPARE(e.Host, QStringLiteral("pc01"));
+    QCOMPARE(e.IdPuesto, id);
+    QCOMPARE(e.Volumen, 7);
+    QCOMPARE(e.NombreGrupo, QStringLiteral("Aula 1"));
+    QVERIFY(e.SinConexion);
+    QVERIFY(!e.Sesion && !e.SesionPintada && e.Lineas.isEmpty() && e.Usuarios.isEmpty());
+    QVERIFY(e.Comando.isEmpty());
+    QCOMPARE(int(e.EstadoComando), 0);
+    QCOMPARE(e.Fila, 1);
+    QVERIFY(!e.bombaActiva());
+    QCOMPARE(lista.at(1)->NombreGrupo, QString());   // its group row is gone
+    QCOMPARE(lista.at(1)->Fila, 2);
+
+    QCOMPARE(lista.buscarHost(QStringLiteral("Pc01")), lista.at(0));
+    QCOMPARE(lista.buscarHostExacto(QStringLiteral("Pc01")), nullptr);
+    QCOMPARE(lista.buscarIdPuesto(id), lista.at(0));
+}
+
+void tst_ListaPuestos::cargarPuestos()
+{
+    DatosDePrueba db;
+    const int g = db.grupo(QStringLiteral("Sala"));
+    db.puesto(QStringLiteral("b"), g);
+    db.puesto(QStringLiteral("a"));
+    db.puesto(QStringLiteral("c"), g);
+    ListaPuestos lista{db.abrir()};
+    lista.CargarPuestos(false);
+    QCOMPARE(lista.count(), 3);
+    QStringList hosts;
+    for (int i = 0; i < lista.count(); ++i) {
+        hosts << lista.at(i)->Host;
+        QCOMPARE(lista.at(i)->Fila, i + 1);
+        QVERIFY(!lista.at(i)->bombaActiva());
+    }
+    QCOMPARE(hosts, (QStringList{"b", "a", "c"}));
+    QCOMPARE(lista.at(2)->NombreGrupo, QStringLiteral("Sala"));
+    lista.IniciarBombas();
+    QVERIFY(lista.at(0)->bombaActiva() && lista.at(2)->bombaActiva());
+}
+
+void tst_ListaPuestos::quitarYRenumerar()
+{
+    DatosDePrueba db;
+    for (const char *host : {"a", "b", "c"})
+        db.puesto(QString::fromLatin1(host));
+    ListaPuestos lista{db.abrir()};
+    lista.CargarPuestos(true);
+    lista.QuitarPuesto(lista.at(0));
+    QCOMPARE(lista.count(), 2);
+    QCOMPARE(lista.at(0)->Fila, 2);
+    QCOMPARE(lista.at(1)->Fila, 3);
+    QCOMPARE(lista.buscarHost(QStringLiteral("A")), nullptr);
+    lista.RenumerarPuestos();
+    QCOMPARE(lista.at(0)->Fila, 1);
+    QCOMPARE(lista.at(1)->Fila, 2);
+}
+
+void tst_ListaPuestos::guardarEstadoPuesto()
+{
+    DatosDePrueba db;
+    const int id = db.puesto(QStringLiteral("pc01"));
+    ListaPuestos lista{db.abrir()};
+    lista.AnadirPuesto(QStringLiteral("pc01"), false);
+    TTareaCliente *e = lista.at(0);
+    e->Volumen = 30000;
+    lista.GuardarEstadoPuesto(e);
+    const QString fila = QStringLiteral(" FROM puestos WHERE id = %1").arg(id);
+    QCOMPARE(db.valor("SELECT sinconex" + fila).toString(), QStringLiteral("1"));
+    QCOMPARE(db.valor("SELECT volumen" + fila).toInt(), 30000);
+    e->SinConexion = false;
+    lista.GuardarEstadoPuesto(e);
+    QCOMPARE(db.valor("SELECT sinconex" + fila).toString(), QStringLiteral("0"));
+}
+
+void tst_ListaPuestos::ordenarPuestos()
+{
+    DatosDePrueba db;
+    for (const char *host : {"beta", "Zeta", "alfa", "ALFA"})
+        db.puesto(QString::fromLatin1(host));
+    ListaPuestos lista{db.abrir()};
+    lista.CargarPuestos(false);
+    const auto hosts = [&] {
+        QStringList h;
+        for (int i = 0; i < lista.count(); ++i)
+            h << lista.at(i)->Host;
+        return h;
+    };
+    lista.OrdenarPuestos(true);
+    QCOMPARE(hosts(), (QStringList{"ALFA", "Zeta", "alfa", "beta"}));
+    lista.OrdenarPuestos(false);
+    QCOMPARE(hosts(), (QStringList{"beta", "alfa", "Zeta", "ALFA"}));
+    // Hosts that differ only in case: the agent link takes the first in table order.
+    QCOMPARE(lista.buscarHost(QStringLiteral("alfa"))->Host, QStringLiteral("alfa"));
+    lista.OrdenarPuestos(true);
+    QCOMPARE(lista.buscarHost(QStringLiteral("alfa"))->Host, QStringLiteral("ALFA"));
+}
+
+void tst_ListaPuestos::grupos()
+{
+    DatosDePrueba db;
+    const int g = db.grupo(QStringLiteral("Aula"));
+    db.puesto(QStringLiteral("a"), g);
+    const int idB = db.puesto(QStringLiteral("b"), g);
+    db.puesto(QStringLiteral("c"));
+    ListaPuestos lista{db.abrir()};
+    lista.CargarPuestos(false);
+    lista.RenombrarGrupo(QStringLiteral("Aula"), QStringLiteral("Laboratorio"));
+    QCOMPARE(lista.at(0)->NombreGrupo, QStringLiteral("Laboratorio"));
+    QCOMPARE(lista.at(2)->NombreGrupo, QString());
+    lista.AsignarGrupo(idB, QString());
+    QCOMPARE(lista.at(1)->NombreGrupo, QString());
+    lista.BorrarGrupo(QStringLiteral("Laboratorio"));
+    QCOMPARE(lista.at(0)->NombreGrupo, QString());
+}
+
+void tst_ListaPuestos::acciones()
+{
+    DatosDePrueba db;
+    db.puesto(QStringLiteral("pc01"));
+    db.puesto(QStringLiteral("pc02"));
+    ListaPuestos lista{db.abrir()};
+    lista.CargarPuestos(false);
+    TTareaCliente &a = *lista.at(0);
+    TTareaCliente &b = *lista.at(1);
+    a.Usuarios = QStringList{"ana", "luis"};
+
+    // Chat line: exact host; a user no longer logged on keeps the previous addressee.
+    lista.EncolarMensaje(QStringLiteral("hola"), QStringLiteral("PC01"), QStringLiteral("ana"));
+    QCOMPARE(int(a.EstadoComando), 0);
+    lista.EncolarMensaje(QStringLiteral("hola"), QStringLiteral("pc01"), QStringLiteral("luis"));
+    QCOMPARE(int(a.EstadoComando), int(TTareaCliente::kMensaje));
+    QCOMPARE(a.UsuarioDestino, QStringLiteral("luis"));
+    lista.EncolarMensaje(QStringLiteral("sigues?"), QStringLiteral("pc01"), QStringLiteral("marta"));
+    QCOMPARE(a.UsuarioDestino, QStringLiteral("luis"));
+    QCOMPARE(a.TextoMensaje, QStringLiteral("sigues?"));
+
+    // Log-off: a user row the workstation lacks leaves it unchanged; bad positions too.
+    const PuestosElegidos elegidos{{QStringLiteral("pc01"), 0, {}}, {QStringLiteral("pc02"), 1, {}},
+                                   {QStringLiteral("fuera"), 7, {}}};
+    lista.CerrarSesionElegidos(elegidos, 1);
+    QCOMPARE(int(a.EstadoComando), int(TTareaCliente::kCerrarSesion));
+    QCOMPARE(a.UsuarioDestino, QStringLiteral("luis"));
+    QCOMPARE(int(b.EstadoComando), 0);
+
+    lista.ApagarElegidos(elegidos, 1);
+    QCOMPARE(int(a.EstadoComando), int(TTareaCliente::kApagar));
+    QCOMPARE(int(b.EstadoComando), int(TTareaCliente::kApagar));
+    QCOMPARE(b.ModoApagado, 1);
+}
+
+void tst_ListaPuestos::bombaDetenidaNoConstruyeNada()
+{
+    DatosDePrueba db;
+    db.puesto(QStringLiteral("a"));
+    db.puesto(QStringLiteral("b"));
+    ListaPuestos lista{db.abrir()};
+    lista.setIntervaloPing(5);
+    QSignalSpy repintados{&lista, &ListaPuestos::repintarFila};
+    lista.CargarPuestos(true);
+    std::weak_ptr<TTareaCliente> quitada;
+    {
+        QMutexLocker bloqueo{&lista.lock()};
+        quitada = lista.at(0)->weak_from_this();
+    }
+    // Both go silent and get repainted every cycle; after removal only b is.
+    QTRY_VERIFY_WITH_TIMEOUT(repintados.contains(QVariantList{1}) && repintados.contains(QVariantList{2}), 30000);
+    TTareaCliente *a = lista.at(0);
+    lista.QuitarPuesto(a);
+    QTRY_VERIFY_WITH_TIMEOUT(quitada.expired(), 30000);
+    repintados.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(repintados.count() > 5, 30000);
+    QVERIFY(!repintados.contains(QVariantList{1}));
+}
+
+QTEST_GUILESS_MAIN(tst_ListaPuestos)
+#include "tst_ListaPuestos.moc"
