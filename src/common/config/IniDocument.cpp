@@ -58,11 +58,7 @@ IniDocument IniDocument::parse(const QByteArray &bytes)
             const QString name = trimmed.mid(1, trimmed.size() - 2).trimmed();
             // A repeated section header continues the first section of that name.
             Section *existing = doc.findSection(name);
-            if (!existing) {
-                doc.m_sections.push_back(Section{name, {}});
-                existing = &doc.m_sections.back();
-            }
-            target = &existing->lines;
+            target = existing ? &existing->lines : &doc.addSection(name).lines;
             continue;
         }
         Line line;
@@ -109,18 +105,28 @@ QByteArray IniDocument::serialize() const
 
 const IniDocument::Section *IniDocument::findSection(const QString &name) const
 {
-    for (const Section &s : m_sections)
-        if (sameName(s.name, name))
-            return &s;
-    return nullptr;
+    const auto it = m_index.constFind(name.toLower());
+    return it == m_index.constEnd() ? nullptr : &m_sections[std::size_t(*it)];
 }
 
 IniDocument::Section *IniDocument::findSection(const QString &name)
 {
-    for (Section &s : m_sections)
-        if (sameName(s.name, name))
-            return &s;
-    return nullptr;
+    const auto it = m_index.constFind(name.toLower());
+    return it == m_index.constEnd() ? nullptr : &m_sections[std::size_t(*it)];
+}
+
+IniDocument::Section &IniDocument::addSection(const QString &name)
+{
+    m_index.insert(name.toLower(), int(m_sections.size()));
+    m_sections.push_back(Section{name, {}});
+    return m_sections.back();
+}
+
+void IniDocument::reindex()
+{
+    m_index.clear();
+    for (std::size_t i = 0; i < m_sections.size(); ++i)
+        m_index.insert(m_sections[i].name.toLower(), int(i));
 }
 
 const IniDocument::Line *IniDocument::findLine(const Section &section, const QString &key)
@@ -207,10 +213,8 @@ bool IniDocument::boolValue(const QString &section, const QString &key, bool def
 void IniDocument::setValue(const QString &section, const QString &key, const QString &value)
 {
     Section *s = findSection(section);
-    if (!s) {
-        m_sections.push_back(Section{section, {}});
-        s = &m_sections.back();
-    }
+    if (!s)
+        s = &addSection(section);
     for (Line &line : s->lines)
         if (line.isEntry && sameName(line.key, key)) {
             line.value = value;
@@ -238,4 +242,5 @@ void IniDocument::removeKey(const QString &section, const QString &key)
 void IniDocument::eraseSection(const QString &section)
 {
     std::erase_if(m_sections, [&](const Section &s) { return sameName(s.name, section); });
+    reindex();
 }

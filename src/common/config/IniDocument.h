@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -50,6 +51,10 @@ private:
     Section *findSection(const QString &name);
     static const Line *findLine(const Section &section, const QString &key);
 
+    Section &addSection(const QString &name);
+    void reindex();
+
     std::vector<Line> m_prologue;     // lines before the first section
     std::vector<Section> m_sections;
+    QHash<QString, int> m_index;      // lower-cased section name -> position in m_sections
 };

@@ -158,6 +158,18 @@ private slots:
         const IniDocument doc = IniDocument::parse(junk);
         QCOMPARE(doc.value("Ok", "k"), QStringLiteral("v"));
         QVERIFY(!IniDocument::parse(doc.serialize()).sectionNames().isEmpty());
+
+        // Many sections and many keys: lookups stay linear (a quadratic reader takes minutes here).
+        QByteArray big;
+        for (int i = 0; i < 100000; ++i)
+            big += "[S" + QByteArray::number(i) + "]\n";
+        big += "[Keys]\n";
+        for (int i = 0; i < 100000; ++i)
+            big += "k" + QByteArray::number(i) + "=x\n";
+        const IniDocument large = IniDocument::parse(big);
+        QCOMPARE(large.sectionNames().size(), 100001);
+        QCOMPARE(large.keys("keys").size(), 100000);
+        QCOMPARE(large.value("s99999", "none", "d"), QStringLiteral("d"));
     }
 };
 
