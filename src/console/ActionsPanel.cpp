@@ -1,0 +1,194 @@
+#include "ActionsPanel.h"
+
+#include "ActionBar.h"
+#include "GradientHeader.h"
+
+#include <QAction>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+ActionsPanel::ActionsPanel(const ImageList &flechas, QWidget *parent) : QWidget{parent}, m_flechas{flechas}
+{
+    setObjectName(QStringLiteral("JvAcciones"));
+    auto *columna = new QVBoxLayout(this);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(0);
+    m_cabecera = new GradientHeader(QStringLiteral("JvAccionesHeader"), QStringLiteral("Acciones"), this);
+    columna->addWidget(m_cabecera);
+
+    auto *cuerpo = new QWidget(this);
+    auto *fila = new QHBoxLayout(cuerpo);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(0);
+    m_panelBarras = new QWidget(cuerpo);
+    m_panelBarras->setObjectName(QStringLiteral("JvAccionesPanelXPBar"));
+    m_panelBarras->setFocusPolicy(Qt::ClickFocus);
+    m_panelBarras->setAutoFillBackground(true);
+    m_panelBarras->installEventFilter(this);
+    m_disposicion = new QVBoxLayout(m_panelBarras);
+    m_disposicion->setContentsMargins(8, 8, 8, 8);
+    m_disposicion->setSpacing(kSeparacion);
+    m_disposicion->addStretch(1);
+    // The bars may not fit: the panel scrolls them by lines instead of growing.
+    m_disposicion->setSizeConstraint(QLayout::SetNoConstraint);
+    m_panelBarras->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    m_barra = new QScrollBar(Qt::Vertical, cuerpo);
+    m_barra->setObjectName(QStringLiteral("JvAccionesScrollBar"));
+    m_barra->setFocusPolicy(Qt::NoFocus);
+    m_barra->hide();
+    fila->addWidget(m_panelBarras, 1);
+    fila->addWidget(m_barra);
+    columna->addWidget(cuerpo, 1);
+    connect(m_barra, &QScrollBar::valueChanged, this, &ActionsPanel::JvAccionesScrollBarChange);
+    construirBarras();
+}
+
+void ActionsPanel::conectar(ActionBar *barra)
+{
+    connect(barra, &ActionBar::plegadaCambiada, this, [this, barra](bool plegada) {
+        // A collapsed bar shows no lines of its own: the mark moves to its header.
+        if (plegada && m_marca >= 0) {
+            const QList<Linea> ls = lineas();
+            for (int i = 0; i < ls.size(); ++i) {
+                if (ls.at(i).barra == barra && ls.at(i).linea == 0)
+                    setMarca(i);
+            }
+        }
+        JvAccionesResize();
+    });
+    connect(barra, &ActionBar::contenidoCambiado, this, &ActionsPanel::JvAccionesResize);
+}
+
+void ActionsPanel::construirBarras()
+{
+    m_marca = -1;
+    for (int i = kBarras - 1; i >= 0; --i) {
+        delete m_barras[std::size_t(i)];
+        auto *barra = new ActionBar(QStringLiteral("JvXPBarAcciones") + QString::number(i), m_flechas, m_panelBarras);
+        m_disposicion->insertWidget(0, barra);
+        barra->show();
+        m_barras[std::size_t(i)] = barra;
+        conectar(barra);
+    }
+    JvAccionesResize();
+}
+
+QList<ActionsPanel::Linea> ActionsPanel::lineas() const
+{
+    QList<Linea> out;
+    for (ActionBar *barra : m_barras) {
+        if (!barra || barra->isHidden())
+            continue;
+        out.append({barra, 0});
+        if (barra->collapsed())
+            continue;
+        for (int k = 1; k <= barra->itemsVisibles().size(); ++k)
+            out.append({barra, k});
+    }
+    return out;
+}
+
+int ActionsPanel::numeroLineas() const
+{
+    return int(lineas().size());
+}
+
+int ActionsPanel::alturaBarras() const
+{
+    int total = 0;
+    for (ActionBar *barra : m_barras) {
+        if (barra && !barra->isHidden())
+            total += barra->alturaPrevista();
+    }
+    return total;
+}
+
+int ActionsPanel::alturaMinima() const
+{
+    return m_cabecera->height() + alturaBarras();
+}
+
+void ActionsPanel::JvAccionesResize()
+{
+    if (alturaBarras() > m_panelBarras->height()) {
+        m_barra->setRange(0, numeroLineas());
+        m_barra->show();
+    } else {
+        m_barra->setValue(0);
+        m_barra->hide();
+        JvAccionesScrollBarChange(0);
+    }
+}
+
+void ActionsPanel::JvAccionesScrollBarChange(int posicion)
+{
+    int n = 0;
+    for (ActionBar *barra : m_barras) {
+        if (!barra || barra->isHidden())
+            continue;
+        barra->setCabeceraDesplazada(n++ < posicion);
+        for (QAction *item : barra->itemsVisibles()) {
+            const bool desplazado = !barra->collapsed() && n++ < posicion;
+            barra->setItemDesplazado(item, desplazado);
+        }
+    }
+}
+
+void ActionsPanel::setMarca(int linea)
+{
+    for (ActionBar *barra : m_barras) {
+        if (barra)
+            barra->setMarca(-1);
+    }
+    const QList<Linea> ls = lineas();
+    m_marca = linea >= 0 && linea < ls.size() ? linea : -1;
+    if (m_marca >= 0)
+        ls.at(m_marca).barra->setMarca(ls.at(m_marca).linea);
+}
+
+void ActionsPanel::moverMarca(int paso)
+{
+    const int n = numeroLineas();
+    if (n == 0)
+        return;
+    int siguiente = m_marca < 0 ? (paso > 0 ? 0 : n - 1) : m_marca + paso;
+    siguiente = ((siguiente % n) + n) % n;
+    setMarca(siguiente);
+}
+
+void ActionsPanel::ejecutarMarca()
+{
+    const QList<Linea> ls = lineas();
+    if (m_marca < 0 || m_marca >= ls.size())
+        return;
+    const Linea l = ls.at(m_marca);
+    if (l.linea > 0 && !l.barra->itemsVisibles().at(l.linea - 1)->isVisible())
+        return;
+    l.barra->ejecutarLinea(l.linea);
+}
+
+void ActionsPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    JvAccionesResize();
+}
+
+bool ActionsPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_panelBarras) {
+        if (event->type() == QEvent::FocusIn) {
+            m_cabecera->setResaltado(true);
+            setMarca(-1);
+            emit focoCambiado(true);
+        } else if (event->type() == QEvent::FocusOut) {
+            m_cabecera->setResaltado(false);
+            setMarca(-1);
+            emit focoCambiado(false);
+        } else if (event->type() == QEvent::Resize) {
+            JvAccionesResize();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

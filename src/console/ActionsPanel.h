@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+class ActionBar;
+class GradientHeader;
+class ImageList;
+class QScrollBar;
+class QVBoxLayout;
+
+// The actions panel (JvAcciones): the "Acciones" header, the panel of the four action bars
+// (JvAccionesPanelXPBar) and its line scroll bar. The bars are rebuilt for each page; the
+// panel scrolls by lines (bar headers and items) and carries the keyboard focus mark.
+class ActionsPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kBarras = 4;
+    static constexpr int kSeparacion = 10;
+
+    ActionsPanel(const ImageList &flechas, QWidget *parent = nullptr);
+
+    GradientHeader *cabecera() const { return m_cabecera; }
+    QWidget *panelBarras() const { return m_panelBarras; }
+    QScrollBar *barraDesplazamiento() const { return m_barra; }
+    ActionBar *barra(int i) const { return m_barras.at(std::size_t(i)); }
+
+    // Destroys the four bars and creates them again (3, 2, 1, 0, all at the top).
+    void construirBarras();
+
+    // Scroll bar when the bars do not fit (JvAccionesResize).
+    void JvAccionesResize();
+    void JvAccionesScrollBarChange(int posicion);
+    int numeroLineas() const;
+    int alturaBarras() const;      // per shown bar 30 + top space + items when expanded
+    int alturaMinima() const;      // the header plus the bars, for the window's minimum height
+
+    // Keyboard focus mark over the panel's lines, -1 for none.
+    void moverMarca(int paso);
+    void ejecutarMarca();
+    int marca() const { return m_marca; }
+    void setMarca(int linea);
+
+signals:
+    void focoCambiado(bool conFoco);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Linea
+    {
+        ActionBar *barra;
+        int linea;   // 0 header, k >= 1 k-th visible item
+    };
+    QList<Linea> lineas() const;
+    void conectar(ActionBar *barra);
+
+    const ImageList &m_flechas;
+    GradientHeader *m_cabecera{nullptr};
+    QWidget *m_panelBarras{nullptr};
+    QVBoxLayout *m_disposicion{nullptr};
+    QScrollBar *m_barra{nullptr};
+    std::array<ActionBar *, kBarras> m_barras{};
+    int m_marca{-1};
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class ConversationsPanel;
+class QMainWindow;
+class QSplitter;
+class QWidget;
+
+// The panels of the main window and how they share its width: navigation | content |
+// actions over conversations, with the splitters SpNavegacion, SpAccionesMensajes and
+// SpMensajes. Showing or hiding the navigation panel while the right panel shows shares
+// the width it frees or needs between the content area and the right panel.
+class MainPanels : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMinNavegacion = 100;
+    static constexpr int kMinAlturaCliente = 300;
+    static constexpr int kMinContenido = 100;
+    static constexpr int kMinDerecho = 100;
+    static constexpr int kMinAcciones = 50;
+    static constexpr int kMinMensajes = 50;
+
+    MainPanels(QMainWindow &ventana, QWidget *navegacion, QWidget *contenido, QWidget *acciones,
+               ConversationsPanel *mensajes);
+
+    QSplitter *principal() const { return m_principal; }
+    QSplitter *derecho() const { return m_derecho; }   // JvAccionesMensajes
+    QWidget *navegacion() const { return m_navegacion; }
+    QWidget *contenido() const { return m_contenido; }
+    QWidget *acciones() const { return m_acciones; }
+    ConversationsPanel *mensajes() const { return m_mensajes; }
+
+    bool navegacionVisible() const;
+    bool derechoVisible() const;
+    bool accionesVisible() const;
+    bool mensajesVisible() const;
+
+    int anchoNavegacion() const;
+    int anchoContenido() const;
+    int anchoDerecho() const;
+    void setAnchoNavegacion(int ancho);
+    void setAnchoDerecho(int ancho);
+    int alturaMensajes() const;
+    int alturaAcciones() const;
+    void setAlturaMensajes(int altura);
+
+    void mostrarNavegacion(bool visible);
+    void mostrarDerecho(bool visible);     // AccionesMensajesClick
+    void mostrarAcciones(bool visible);
+    void mostrarMensajes(bool visible);
+
+    // The content area's width change when the navigation panel came or went (status bar).
+    std::function<void(int cambio)> cambioContenido;
+
+    // Content minimum: the grid's columns must fit.
+    void setMinimoContenido(int ancho);
+    void setSplitterMensajesActivo(bool activo);
+
+private:
+    void compartir(int cambio);
+    void crecerVentana(int ancho, int alto);
+
+    QMainWindow &m_ventana;
+    QWidget *m_navegacion;
+    QWidget *m_contenido;
+    QWidget *m_acciones;
+    ConversationsPanel *m_mensajes;
+    QSplitter *m_principal{nullptr};
+    QSplitter *m_derecho{nullptr};
+};

@@ -1,0 +1,920 @@
+#include "TFrmMain.h"
+
+#include "ActionBar.h"
+#include "ActionsPanel.h"
+#include "ColumnLayout.h"
+#include "CompanionPrograms.h"
+#include "ComponentPosition.h"
+#include "ConversationsPanel.h"
+#include "GradientHeader.h"
+#include "KeyboardNavigation.h"
+#include "MainMenu.h"
+#include "MainPanels.h"
+#include "MarkedHeader.h"
+#include "NavigationPane.h"
+#include "SupervisionGrid.h"
+#include "WorkstationList.h"
+
+#include "agentlink/AgentLink.h"
+#include "agentlink/ListaPuestos.h"
+#include "config/IniDocument.h"
+#include "config/IniFile.h"
+#include "config/ProgramFolder.h"
+#include "db/DbTable.h"
+#include "db/TDatos.h"
+#include "db/TFrmAcceso.h"
+#include "lang/WindowLanguage.h"
+#include "ui/PalvorinApplication.h"
+#include "ui/TFrmAcercade.h"
+
+#include "TFrmColaMensajes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kFrmMain = QStringLiteral("FrmMain");
+const QString kCabeceraRejilla = QStringLiteral("JvContenidoHeaderStringGrid");
+const QString kListaPuestos = QStringLiteral("JvContenidoListView");
+constexpr int kAnchosEstado[3] = {251, 269, 200};
+
+QVBoxLayout *columna(QWidget *w)
+{
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    return l;
+}
+
+QTreeWidget *arbolGrupos(const QString &nombre, QWidget *parent)
+{
+    auto *arbol = new QTreeWidget(parent);
+    arbol->setObjectName(nombre);
+    arbol->setHeaderHidden(true);
+    arbol->setColumnCount(1);
+    arbol->setIndentation(20);
+    arbol->setIconSize(QSize(16, 16));
+    arbol->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    arbol->setSelectionMode(QAbstractItemView::SingleSelection);
+    arbol->setFrameShape(QFrame::NoFrame);
+    arbol->setStyleSheet(QStringLiteral("QTreeView::item { height: 20px; }"));
+    return arbol;
+}
+
+} // namespace
+
+TFrmMain::TFrmMain(QWidget *parent) : QMainWindow{parent}
+{
+    setObjectName(kFrmMain);
+    setWindowTitle(TFrmAcercade::applicationTitle());
+    setWindowIcon(QIcon(ProgramFolder::file(QStringLiteral("icon/palvorin_64.png"))));
+    m_idioma = new WindowLanguage(this, kFrmMain);
+    construir();
+    m_idioma->setLanguage(IniFile(ProgramFolder::configFile()).readInteger(QStringLiteral("Language"),
+                                                                           QStringLiteral("Language"), 1));
+    TimerLoad.setObjectName(QStringLiteral("TimerLoad"));
+    TimerLoad.setInterval(kIntervaloTimerLoad);
+    TimerLoad.setSingleShot(true);
+    connect(&TimerLoad, &QTimer::timeout, this, &TFrmMain::TimerLoadTimer);
+    m_teclado = new KeyboardNavigation(*this);
+
+    resize(kTamanoDisenado);
+    if (const QScreen *pantalla = screen())
+        move(pantalla->availableGeometry().center() - rect().center());
+
+    // The conversation queue is created right after the main window and docks into it.
+    m_cola = new TFrmColaMensajes(
+        [this](const QString &texto, const QString &host, const QString &usuario) {
+            EncolarMensaje(texto, host, usuario);
+        },
+        JvMensajes);
+    m_cola->CambiarIdioma(m_idioma->language());
+    JvMensajes->setCola(m_cola);
+    connect(m_cola, &TFrmColaMensajes::closed, this, &TFrmMain::MensajesClick);
+    connect(JvMensajes, &ConversationsPanel::desanclado, this, [this] {
+        m_paneles->setAlturaMensajes(ConversationsPanel::kAlturaMinima);
+        m_paneles->setSplitterMensajesActivo(false);
+        actualizarMinimos();
+    });
+    connect(JvMensajes, &ConversationsPanel::anclado, this, [this] {
+        m_paneles->setSplitterMensajesActivo(true);
+        m_paneles->setAlturaMensajes(std::max(height() / 3, ConversationsPanel::kAlturaMinima));
+        actualizarMinimos();
+    });
+}
+
+TFrmMain::~TFrmMain()
+{
+    // The link first: no agent read may reach the table while it goes.
+    m_link.reset();
+    m_lista.reset();
+}
+
+void TFrmMain::construir()
+{
+    m_menu = new MainMenu(*menuBar(), m_imagenes.Menu, m_imagenes.MenuDisabled);
+    conectarMenu();
+
+    JvNavegacion = construirNavegacion();
+    JvContenidoMonitor = construirContenido();
+    m_acciones = new ActionsPanel(m_imagenes.AccionesFlechas0, this);
+    JvMensajes = new ConversationsPanel(this);
+    m_paneles = std::make_unique<MainPanels>(*this, JvNavegacion, JvContenidoMonitor, m_acciones, JvMensajes);
+    m_paneles->cambioContenido = [this](int cambio) { repartirEstado(cambio); };
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("JvCentral"));
+    auto *l = columna(central);
+    l->setContentsMargins(2, 2, 2, 2);
+    l->addWidget(m_paneles->principal());
+    setCentralWidget(central);
+    connect(m_paneles->principal(), &QSplitter::splitterMoved, this, [this] {
+        JvContenidoStringGrid->AjustarBarraRejilla();
+    });
+
+    QStatusBar *estado = statusBar();
+    estado->setObjectName(QStringLiteral("JvStatusBar"));
+    estado->setSizeGripEnabled(true);
+    for (int i = 0; i < 3; ++i) {
+        auto *panel = new QLabel(estado);
+        panel->setObjectName(QStringLiteral("JvStatusBarPanel") + QString::number(i));
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setFixedWidth(kAnchosEstado[i]);
+        panel->setIndent(3);
+        estado->addWidget(panel);
+        m_estado.append(panel);
+    }
+
+    construirAcciones(kPaginaSupervision);
+}
+
+QWidget *TFrmMain::construirNavegacion()
+{
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("JvNavegacion"));
+    JvNavegacionUp = new NavigationPane(panel);
+    columna(panel)->addWidget(JvNavegacionUp);
+
+    auto *pagina0 = new QWidget;
+    pagina0->setObjectName(QStringLiteral("JvNavegacionPage0"));
+    auto *l0 = columna(pagina0);
+    JvNavegacionHeader0 = new GradientHeader(QStringLiteral("JvNavegacionHeader0"), QStringLiteral("Grupos"), pagina0);
+    JvNavegacionTreeView0 = arbolGrupos(QStringLiteral("JvNavegacionTreeView0"), pagina0);
+    auto *linea = new QFrame(pagina0);
+    linea->setObjectName(QStringLiteral("SpCreacionGrupo"));   // fixed: it never moves
+    linea->setFrameShape(QFrame::HLine);
+    linea->setFrameShadow(QFrame::Sunken);
+    auto *crear = new QLabel(pagina0);
+    crear->setObjectName(QStringLiteral("JvLabelCrearGrupo"));
+    crear->setText(QStringLiteral("<a href=\"#\">Crear nuevo grupo ...</a>"));
+    crear->setContentsMargins(6, 4, 4, 4);
+    l0->addWidget(JvNavegacionHeader0);
+    l0->addWidget(JvNavegacionTreeView0, 1);
+    l0->addWidget(linea);
+    l0->addWidget(crear);
+
+    auto *pagina1 = new QWidget;
+    pagina1->setObjectName(QStringLiteral("JvNavegacionPage1"));
+    auto *l1 = columna(pagina1);
+    JvNavegacionHeader = new GradientHeader(QStringLiteral("JvNavegacionHeader"), QStringLiteral("Supervisión"), pagina1);
+    JvNavegacionTreeView1 = arbolGrupos(QStringLiteral("JvNavegacionTreeView1"), pagina1);
+    l1->addWidget(JvNavegacionHeader);
+    l1->addWidget(JvNavegacionTreeView1, 1);
+
+    JvNavegacionUp->addPage(pagina0, QStringLiteral("Equipos"), m_imagenes.Panel.icon(0), m_imagenes.PanelSmall.icon(0));
+    JvNavegacionUp->addPage(pagina1, QStringLiteral("Supervisión"), m_imagenes.Panel.icon(1),
+                            m_imagenes.PanelSmall.icon(1));
+    connect(JvNavegacionUp, &NavigationPane::changing, this, &TFrmMain::JvNavegacionChanging);
+    connect(JvNavegacionUp, &NavigationPane::changed, this, &TFrmMain::JvNavegacionChange);
+    connect(JvNavegacionTreeView0, &QTreeWidget::currentItemChanged, this, [this] {
+        if (cargado())
+            JvNavegacionTreeView0Change();
+    });
+    connect(JvNavegacionTreeView1, &QTreeWidget::currentItemChanged, this, [this] {
+        if (cargado())
+            JvNavegacionTreeView1Change();
+    });
+    JvNavegacionTreeView0->installEventFilter(this);
+    JvNavegacionTreeView1->installEventFilter(this);
+    return panel;
+}
+
+QWidget *TFrmMain::construirContenido()
+{
+    auto *monitor = new QWidget(this);
+    monitor->setObjectName(QStringLiteral("JvContenidoMonitor"));
+    auto *l = columna(monitor);
+    JvContenidoHeader = new GradientHeader(QStringLiteral("JvContenidoHeader"), QStringLiteral("Puestos"), monitor);
+    l->addWidget(JvContenidoHeader);
+
+    JvContenidoPanelListview = new QWidget(monitor);
+    JvContenidoPanelListview->setObjectName(QStringLiteral("JvContenidoPanelListview"));
+    JvContenidoListView = new WorkstationList(JvContenidoPanelListview);
+    JvContenidoListView->setImagenes(&m_imagenes.Contenido);
+    JvContenidoListView->cabecera().setImagenesMarca(m_imagenes.AccionesFlechas1.pixmap(1),
+                                                     m_imagenes.AccionesFlechas1.pixmap(0));
+    columna(JvContenidoPanelListview)->addWidget(JvContenidoListView);
+    l->addWidget(JvContenidoPanelListview, 1);
+    JvContenidoPanelListview->hide();
+
+    JvContenidoPanelStringGrid = new QWidget(monitor);
+    JvContenidoPanelStringGrid->setObjectName(QStringLiteral("JvContenidoPanelStringGrid"));
+    auto *lg = columna(JvContenidoPanelStringGrid);
+    JvContenidoHeaderStringGrid = new MarkedHeader(JvContenidoPanelStringGrid);
+    JvContenidoHeaderStringGrid->setObjectName(kCabeceraRejilla);
+    JvContenidoHeaderStringGrid->crearSecciones({QStringLiteral("Equipo"), QStringLiteral("Estado")});
+    JvContenidoHeaderStringGrid->model()->setHeaderData(1, Qt::Horizontal, int(Qt::AlignCenter),
+                                                        Qt::TextAlignmentRole);
+    JvContenidoHeaderStringGrid->model()->setHeaderData(0, Qt::Horizontal, int(Qt::AlignLeft | Qt::AlignVCenter),
+                                                        Qt::TextAlignmentRole);
+    JvContenidoHeaderStringGrid->setStretchLastSection(false);
+    JvContenidoHeaderStringGrid->setImagenesMarca(m_imagenes.AccionesFlechas1.pixmap(0),
+                                                  m_imagenes.AccionesFlechas1.pixmap(1));
+    JvContenidoHeaderStringGrid->resizeSection(0, 200);
+    JvContenidoHeaderStringGrid->resizeSection(1, 50);
+    JvContenidoHeaderStringGrid->setAnchoMinimo(0, 200);
+    JvContenidoHeaderStringGrid->setAnchoMinimo(1, 50);
+    JvContenidoHeaderStringGrid->setFixedHeight(JvContenidoHeaderStringGrid->sizeHint().height());
+    JvContenidoStringGrid = new SupervisionGrid(m_imagenes, *JvContenidoHeaderStringGrid, JvContenidoPanelStringGrid);
+    JvContenidoStringGrid->setSelecciones(&m_selecciones);
+    lg->addWidget(JvContenidoHeaderStringGrid);
+    lg->addWidget(JvContenidoStringGrid, 1);
+    l->addWidget(JvContenidoPanelStringGrid, 1);
+
+    // While a section is dragged it may not push the other out of the panel.
+    JvContenidoHeaderStringGrid->setLimiteAncho([this](int seccion) {
+        const int otra = JvContenidoHeaderStringGrid->sectionSize(seccion == 0 ? 1 : 0);
+        const int barra = JvContenidoStringGrid->barraVisible() ? SupervisionGrid::kAnchoBarra : 0;
+        return JvContenidoPanelStringGrid->width() - 10 - barra - otra;
+    });
+    connect(JvContenidoHeaderStringGrid, &MarkedHeader::seccionSoltada, this, [this] {
+        guardarAnchosCabecera();
+        actualizarMinimos();
+    });
+    connect(JvContenidoHeaderStringGrid, &QHeaderView::sectionClicked, this,
+            &TFrmMain::JvContenidoHeaderStringGridSectionClick);
+    connect(JvContenidoStringGrid, &SupervisionGrid::focoCambiado, JvContenidoHeader, &GradientHeader::setResaltado);
+    connect(JvContenidoListView, &WorkstationList::focoCambiado, JvContenidoHeader, &GradientHeader::setResaltado);
+    return monitor;
+}
+
+void TFrmMain::conectarMenu()
+{
+    const std::pair<const char *, void (TFrmMain::*)()> manejadores[] = {
+        {"Preferencias", &TFrmMain::PreferenciasClick},
+        {"CambiodeSupervisor", &TFrmMain::CambiodeSupervisorClick},
+        {"Salir", &TFrmMain::SalirClick},
+        {"PanelDeNavegacion", &TFrmMain::PanelDeNavegacionClick},
+        {"Acciones", &TFrmMain::AccionesClick},
+        {"Mensajes", &TFrmMain::MensajesClick},
+        {"BarraDeEstado", &TFrmMain::BarraDeEstadoClick},
+        {"RestaurarEscritorioPredeterminado", &TFrmMain::RestaurarEscritorioPredeterminadoClick},
+        {"Equipos", &TFrmMain::EquiposClick},
+        {"Supervision", &TFrmMain::SupervisionClick},
+        {"Consoladecontrolremoto", &TFrmMain::ConsoladecontrolremotoClick},
+        {"Informes", &TFrmMain::InformesClick},
+        {"AyudaDeControl", &TFrmMain::AyudaDeControlClick},
+        {"AcercaDe", &TFrmMain::AcercaDeClick},
+    };
+    for (const auto &[nombre, manejador] : manejadores)
+        connect(m_menu->item(QLatin1String(nombre)), &QAction::triggered, this, manejador);
+    // The preferences window comes with the console's settings dialogs.
+    m_menu->item(QStringLiteral("Preferencias"))->setEnabled(false);
+    // Opening a menu takes the focus away, so that no panel header stays highlighted.
+    for (QMenu *menu : m_menu->menus()) {
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            if (QWidget *foco = focusWidget())
+                foco->clearFocus();
+        });
+    }
+}
+
+void TFrmMain::setDatos(TDatos &datos, TFrmAcceso &acceso)
+{
+    m_datos = &datos;
+    m_acceso = &acceso;
+}
+
+void TFrmMain::setServidorAgentes(const QHostAddress &direccion, quint16 puerto)
+{
+    m_direccion = direccion;
+    m_puerto = puerto;
+}
+
+QString TFrmMain::texto(const QString &clave) const
+{
+    return m_idioma->text(clave);
+}
+
+QLabel *TFrmMain::panelEstado(int i) const
+{
+    return m_estado.value(i);
+}
+
+// --- Start-up ----------------------------------------------------------------------------
+
+void TFrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_mostrado) {
+        m_mostrado = true;
+        FormShow();
+    }
+}
+
+void TFrmMain::FormShow()
+{
+    const IniDocument config = IniDocument::load(ProgramFolder::configFile());
+    if (config.hasSection(kFrmMain))
+        LeerPosiciones(config);
+    else
+        RestaurarEscritorioPredeterminadoClick();
+    m_imagenes.CargarIconosEstado(config);
+    JvContenidoStringGrid->setAlturaDefecto(
+        config.intValue(QStringLiteral("JvContenidoStringGrid"), QStringLiteral("RowHeight"), 20));
+    TimerLoad.start();
+    if (m_maximizar)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    // Keyboard navigation between these is the keyboard filter's.
+    JvNavegacionTreeView1->setFocusPolicy(Qt::ClickFocus);
+    JvContenidoStringGrid->setFocusPolicy(Qt::ClickFocus);
+    m_acciones->panelBarras()->setFocusPolicy(Qt::ClickFocus);
+    m_acciones->cabecera()->setFocusPolicy(Qt::NoFocus);
+    m_cola->JvListViewMensajes()->setFocusPolicy(Qt::ClickFocus);
+    actualizarMinimos();
+}
+
+void TFrmMain::TimerLoadTimer()
+{
+    TimerLoad.stop();
+    const bool admitido = m_login ? m_login() : (m_acceso && m_acceso->exec() == QDialog::Accepted);
+    if (!admitido || !m_datos) {
+        emit loginCancelado();
+        close();
+        return;
+    }
+    escribirOperador();
+    m_estado[1]->setText(m_acceso ? m_acceso->serverText() : QString{});
+    m_estado[2]->setText(m_acceso ? m_acceso->databaseText() : QString{});
+    QApplication::processEvents();
+    setUpdatesEnabled(false);
+
+    m_datos->openTables();
+    m_lista = std::make_unique<ListaPuestos>(*m_datos);
+    connect(m_lista.get(), &ListaPuestos::repintarFila, this, &TFrmMain::RepintarFila);
+    JvContenidoStringGrid->setLista(m_lista.get());
+    LlenarListaPuestos(-1);
+
+    for (auto [arbol, imagenRaiz] : {std::pair{JvNavegacionTreeView0, 19}, std::pair{JvNavegacionTreeView1, 12}}) {
+        if (arbol->topLevelItemCount() == 0) {
+            auto *raiz = new QTreeWidgetItem(arbol, {texto(QStringLiteral("TodosLosGrupos"))});
+            raiz->setIcon(0, m_imagenes.PanelSmall.icon(imagenRaiz));
+        }
+    }
+    LlenarGrupos(JvNavegacionTreeView0, 20);
+    LlenarGrupos(JvNavegacionTreeView1, 13);
+    {
+        const QSignalBlocker b0(JvNavegacionTreeView0);
+        const QSignalBlocker b1(JvNavegacionTreeView1);
+        JvNavegacionTreeView0->setCurrentItem(JvNavegacionTreeView0->topLevelItem(0));
+        JvNavegacionTreeView1->setCurrentItem(JvNavegacionTreeView1->topLevelItem(0));
+    }
+    JvNavegacionUp->setActivePage(kPaginaSupervision);
+
+    m_link = std::make_unique<AgentLink>(*m_lista);
+    connect(m_link.get(), &AgentLink::mensajeRecibido, this,
+            [this](int idPuesto, const QString &host, const QString &usuario, const QString &texto) {
+                m_cola->MensajeRecibido(idPuesto, host, texto, usuario);
+            });
+    m_link->TimerPuestos.start();
+    if (!m_link->activarServidor(m_direccion, m_puerto))
+        PalvorinApplication::showError(QStringLiteral("Agent server on port %1: %2")
+                                           .arg(m_puerto)
+                                           .arg(m_link->SS.errorString()));
+    m_lista->CargarPuestos(false);
+    JvNavegacionTreeView1Change();
+    m_lista->setIntervaloPing(ListaPuestos::kIntervaloPing);
+    m_lista->IniciarBombas();
+
+    setUpdatesEnabled(true);
+    actualizarMinimos();
+    emit cargaTerminada();
+}
+
+void TFrmMain::escribirOperador()
+{
+    m_estado[0]->setText(texto(QStringLiteral("Operador")) + QStringLiteral(" ") +
+                         (m_acceso ? m_acceso->supervisor() : QString{}));
+}
+
+// --- Closing -----------------------------------------------------------------------------
+
+void TFrmMain::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    event->accept();
+    emit cerrada();
+}
+
+void TFrmMain::FormClose()
+{
+    if (m_link)
+        m_link->TimerPuestos.stop();
+    if (!m_lista)
+        return;   // the login never succeeded: nothing is written
+    IniFile(ProgramFolder::configFile()).update([this](IniDocument &config) {
+        GuardarPosiciones(config);
+        if (!JvContenidoPanelStringGrid->isHidden()) {
+            aplicarAnchosCabecera();
+            ColumnLayout::GuardarColumnas(config, kCabeceraRejilla, *JvContenidoHeaderStringGrid);
+        }
+        if (!JvContenidoPanelListview->isHidden())
+            ColumnLayout::GuardarColumnas(config, kListaPuestos, JvContenidoListView->cabecera());
+    });
+    m_cola->GuardarColumnas();
+}
+
+// --- Layout ------------------------------------------------------------------------------
+
+void TFrmMain::LeerPosiciones(const IniDocument &config)
+{
+    m_maximizar = config.boolValue(kFrmMain, QStringLiteral("Maximized"), true);
+    if (!m_maximizar) {
+        const ComponentPosition p = ComponentPosition::leer(config, kFrmMain);
+        setGeometry(p.left, p.top, std::max(p.width, 100), std::max(p.height, 100));
+    }
+    const ComponentPosition nav = ComponentPosition::leer(config, QStringLiteral("JvNavegacion"));
+    m_paneles->setAnchoNavegacion(nav.width);
+    JvNavegacionUp->setMaximizedCount(
+        config.intValue(QStringLiteral("JvNavegacionUp"), QStringLiteral("MaximizedCount"), 2));
+    const ComponentPosition mensajes = ComponentPosition::leer(config, QStringLiteral("JvMensajes"));
+    m_paneles->setAlturaMensajes(mensajes.height);
+
+    const ComponentPosition cola = ComponentPosition::leer(config, QStringLiteral("FrmColaMensajes"));
+    JvMensajes->setTamanoDesanclado(QSize(std::max(cola.undockWidth, 100), std::max(cola.undockHeight, 100)));
+    if (cola.visible && cola.floating)
+        JvMensajes->desanclar(QRect(cola.left, cola.top, std::max(cola.width, 100), std::max(cola.height, 100)));
+
+    const ComponentPosition derecho = ComponentPosition::leer(config, QStringLiteral("JvAccionesMensajes"));
+    m_paneles->setAnchoDerecho(derecho.width);
+
+    if (!nav.visible)
+        PanelDeNavegacionClick();
+    if (!mensajes.visible)
+        MensajesClick();
+    if (!ComponentPosition::leer(config, QStringLiteral("JvAcciones")).visible)
+        AccionesClick();
+    if (!ComponentPosition::leer(config, QStringLiteral("JvStatusBar")).visible)
+        BarraDeEstadoClick();
+}
+
+void TFrmMain::GuardarPosiciones(IniDocument &config) const
+{
+    const auto posicion = [](const QWidget *w) {
+        ComponentPosition p;
+        p.visible = !w->isHidden();
+        p.left = w->x();
+        p.top = w->y();
+        p.width = w->width();
+        p.height = w->height();
+        p.undockWidth = w->width();
+        p.undockHeight = w->height();
+        return p;
+    };
+    ComponentPosition ventana;
+    const QRect normal = isMaximized() ? normalGeometry() : geometry();
+    ventana.left = normal.x();
+    ventana.top = normal.y();
+    ventana.width = normal.width();
+    ventana.height = normal.height();
+    ventana.undockWidth = normal.width();
+    ventana.undockHeight = normal.height();
+    ventana.guardar(config, kFrmMain);
+    config.setValue(kFrmMain, QStringLiteral("Maximized"), isMaximized() ? QStringLiteral("1") : QStringLiteral("0"));
+
+    posicion(JvNavegacion).guardar(config, QStringLiteral("JvNavegacion"));
+    posicion(JvNavegacionUp).guardar(config, QStringLiteral("JvNavegacionUp"));
+    config.setValue(QStringLiteral("JvNavegacionUp"), QStringLiteral("MaximizedCount"),
+                    QString::number(JvNavegacionUp->maximizedCount()));
+    posicion(JvMensajes).guardar(config, QStringLiteral("JvMensajes"));
+
+    ComponentPosition cola = posicion(m_cola);
+    cola.visible = !JvMensajes->isHidden();
+    cola.floating = JvMensajes->flotando();
+    if (cola.floating) {
+        const QRect marco = m_cola->geometry();
+        cola.left = marco.x();
+        cola.top = marco.y();
+    }
+    const QSize suelto = cola.floating ? m_cola->size() : JvMensajes->tamanoDesanclado();
+    cola.undockWidth = suelto.width();
+    cola.undockHeight = suelto.height();
+    cola.guardar(config, QStringLiteral("FrmColaMensajes"));
+
+    posicion(m_acciones).guardar(config, QStringLiteral("JvAcciones"));
+    posicion(m_paneles->derecho()).guardar(config, QStringLiteral("JvAccionesMensajes"));
+    posicion(statusBar()).guardar(config, QStringLiteral("JvStatusBar"));
+}
+
+void TFrmMain::RestaurarEscritorioPredeterminadoClick()
+{
+    setUpdatesEnabled(false);
+    if (isVisible())
+        setWindowState(windowState() | Qt::WindowMaximized);
+    else
+        m_maximizar = true;
+    if (m_paneles->navegacionVisible() == false)
+        PanelDeNavegacionClick();
+    if (!m_paneles->accionesVisible())
+        AccionesClick();
+    if (!m_paneles->mensajesVisible())
+        MensajesClick();
+    m_cola->show();
+    if (JvMensajes->flotando())
+        JvMensajes->anclar();
+    if (statusBar()->isHidden())
+        BarraDeEstadoClick();
+
+    // Columns of the lists.
+    for (int i = 0; i < WorkstationList::kColumnas; ++i)
+        JvContenidoListView->cabecera().resizeSection(i, 100);
+    JvContenidoListView->cabecera().quitarMarcas();
+    JvContenidoListView->cabecera().setMarca(0, 0);
+    JvContenidoHeaderStringGrid->setAnchoMinimo(0, 200);
+    JvContenidoHeaderStringGrid->setAnchoMinimo(1, 50);
+    m_anchosCabecera = {350, 50};
+    aplicarAnchosCabecera();
+    if (QTreeWidget *colaLista = m_cola->JvListViewMensajes()) {
+        colaLista->header()->resizeSection(0, 120);
+        colaLista->header()->resizeSection(1, 100);
+    }
+    JvNavegacionUp->setMaximizedCount(2);
+    // Before loading nothing is written: a cancelled login leaves config.ini as it was.
+    if (cargado()) {
+        IniFile(ProgramFolder::configFile()).update([this](IniDocument &config) {
+            const QString s = ColumnLayout::seccion(kListaPuestos);
+            for (int i = 0; i < 5; ++i)
+                config.setValue(s, QStringLiteral("Width") + QString::number(i), QStringLiteral("100"));
+            config.setValue(s, QStringLiteral("ColumnSort"), QStringLiteral("0"));
+            config.setValue(s, QStringLiteral("Sort"), QStringLiteral("0"));
+            ColumnLayout::GuardarColumnas(config, kCabeceraRejilla, *JvContenidoHeaderStringGrid);
+        });
+    }
+    m_escritorioPendiente = true;
+    aplicarEscritorio();
+    setUpdatesEnabled(true);
+}
+
+// Panel sizes of the default desktop, from the maximized window's size; applied again once
+// the window has taken that size.
+void TFrmMain::aplicarEscritorio()
+{
+    QSize tamano = size();
+    if (!isMaximized() || tamano.width() < 200) {
+        if (const QScreen *pantalla = screen())
+            tamano = pantalla->availableGeometry().size();
+    }
+    if (isMaximized() && size().width() >= 200)
+        m_escritorioPendiente = false;
+    const int nav = tamano.width() / 4;
+    const int derecho = tamano.width() / 5;
+    const int handles = 2 * m_paneles->principal()->handleWidth();
+    const int contenido = tamano.width() - nav - derecho - handles - 4;
+    m_paneles->principal()->setSizes({nav, contenido, derecho});
+    m_paneles->setAlturaMensajes(tamano.height() / 3);
+    m_estado[0]->setFixedWidth(nav + 1);
+    m_estado[1]->setFixedWidth((contenido + 3) / 2);
+    m_estado[2]->setFixedWidth(contenido - (contenido + 3) / 2 + 3);
+}
+
+void TFrmMain::repartirEstado(int cambio)
+{
+    const int mitad = cambio / 2;
+    m_estado[1]->setFixedWidth(std::max(20, m_estado[1]->width() + mitad));
+    m_estado[2]->setFixedWidth(std::max(20, m_estado[2]->width() + cambio - mitad));
+}
+
+void TFrmMain::guardarAnchosCabecera()
+{
+    m_anchosCabecera = {JvContenidoHeaderStringGrid->sectionSize(0), JvContenidoHeaderStringGrid->sectionSize(1)};
+}
+
+void TFrmMain::aplicarAnchosCabecera()
+{
+    for (int i = 0; i < m_anchosCabecera.size() && i < JvContenidoHeaderStringGrid->count(); ++i)
+        JvContenidoHeaderStringGrid->resizeSection(i, m_anchosCabecera.at(i));
+}
+
+void TFrmMain::actualizarMinimos()
+{
+    // The grid's columns must fit in the content area.
+    int columnas = 10;
+    if (!JvContenidoPanelStringGrid->isHidden()) {
+        for (int i = 0; i < JvContenidoHeaderStringGrid->count(); ++i)
+            columnas += JvContenidoHeaderStringGrid->sectionSize(i) + 2;
+        if (JvContenidoStringGrid->barraVisible())
+            columnas += SupervisionGrid::kAnchoBarra;
+    }
+    m_paneles->setMinimoContenido(columnas);
+    int alto = MainPanels::kMinAlturaCliente;
+    if (m_paneles->accionesVisible()) {
+        int derecho = m_acciones->alturaMinima();
+        if (m_paneles->mensajesVisible() && !JvMensajes->flotando())
+            derecho += JvMensajes->alturaZonaAnclaje();
+        alto = std::max(alto, derecho);
+    }
+    centralWidget()->setMinimumHeight(std::min(alto, std::max(centralWidget()->height(), MainPanels::kMinAlturaCliente)));
+}
+
+void TFrmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (m_escritorioPendiente && isMaximized())
+        aplicarEscritorio();
+    JvContenidoStringGrid->AjustarBarraRejilla();
+}
+
+void TFrmMain::AplicarIdioma(int idioma)
+{
+    m_idioma->setLanguage(idioma);
+    m_cola->CambiarIdioma(idioma);
+    if (m_acceso && m_acceso->language())
+        m_acceso->language()->setLanguage(idioma);
+    for (QTreeWidget *arbol : {JvNavegacionTreeView0, JvNavegacionTreeView1}) {
+        if (QTreeWidgetItem *raiz = arbol->topLevelItem(0))
+            raiz->setText(0, texto(QStringLiteral("TodosLosGrupos")));
+    }
+    escribirOperador();
+}
+
+// --- Views -------------------------------------------------------------------------------
+
+int TFrmMain::indiceAbsoluto(const QTreeWidgetItem *item)
+{
+    if (!item)
+        return -1;
+    if (!item->parent())
+        return 0;
+    return item->parent()->indexOfChild(const_cast<QTreeWidgetItem *>(item)) + 1;
+}
+
+void TFrmMain::LlenarGrupos(QTreeWidget *arbol, int imagenGrupo)
+{
+    m_selecciones.crear();
+    QTreeWidgetItem *raiz = arbol->topLevelItem(0);
+    if (!raiz || !m_datos)
+        return;
+    const QSignalBlocker bloqueo(arbol);
+    raiz->setData(0, Qt::UserRole, QVariant{});
+    qDeleteAll(raiz->takeChildren());
+    if (DbTable *grupos = m_datos->table(QStringLiteral("Grupos"))) {
+        for (grupos->first(); !grupos->eof(); grupos->next()) {
+            auto *hijo = new QTreeWidgetItem(raiz, {grupos->value(QStringLiteral("Nombre")).toString()});
+            hijo->setData(0, Qt::UserRole, grupos->value(QStringLiteral("ID")));
+            hijo->setIcon(0, m_imagenes.PanelSmall.icon(imagenGrupo));
+            m_selecciones.asegurar(indiceAbsoluto(hijo));
+        }
+    }
+    raiz->setExpanded(true);
+}
+
+QString TFrmMain::nombreGrupoSeleccionado() const
+{
+    const QTreeWidgetItem *nodo = JvNavegacionTreeView1->currentItem();
+    if (!nodo || !m_datos)
+        return {};
+    const QVariant id = nodo->data(0, Qt::UserRole);
+    DbTable *grupos = m_datos->table(QStringLiteral("Grupos"));
+    if (id.isNull() || !grupos || !grupos->locate(QStringLiteral("ID"), id, false))
+        return {};
+    return grupos->value(QStringLiteral("Nombre")).toString();
+}
+
+void TFrmMain::LlenarListaPuestos(int grupo)
+{
+    if (!m_datos)
+        return;
+    JvContenidoHeader->setText(texto(QStringLiteral("Equipos")));
+    IniDocument config = IniDocument::load(ProgramFolder::configFile());
+    if (config.hasSection(ColumnLayout::seccion(kListaPuestos)))
+        ColumnLayout::LeerColumnas(config, kListaPuestos, JvContenidoListView->cabecera());
+    JvContenidoListView->LlenarListaPuestos(*m_datos, grupo);
+}
+
+void TFrmMain::JvNavegacionTreeView0Change()
+{
+    const QTreeWidgetItem *nodo = JvNavegacionTreeView0->currentItem();
+    const QVariant id = nodo ? nodo->data(0, Qt::UserRole) : QVariant{};
+    const QSignalBlocker bloqueo(JvContenidoListView);
+    LlenarListaPuestos(id.isNull() ? -1 : id.toInt());
+}
+
+void TFrmMain::JvNavegacionTreeView1Change()
+{
+    const int nodo = std::max(0, indiceAbsoluto(JvNavegacionTreeView1->currentItem()));
+    m_selecciones.asegurar(nodo);
+    JvContenidoStringGrid->setNodo(nodo);
+    RefrescarRejilla();
+}
+
+void TFrmMain::RefrescarRejilla()
+{
+    JvContenidoHeader->setText(texto(QStringLiteral("Puestos")));
+    MarkedHeader &cabecera = *JvContenidoHeaderStringGrid;
+    int seccion = cabecera.seccionMarcada();
+    if (seccion < 0)
+        seccion = 0;
+    if (m_lista) {
+        if (cabecera.marca(seccion) == 1) {
+            m_lista->OrdenarPuestos(false);
+        } else {
+            m_lista->OrdenarPuestos(true);
+            cabecera.setMarca(seccion, 0);
+        }
+    }
+    JvContenidoStringGrid->LlenarRejilla(nombreGrupoSeleccionado());
+}
+
+void TFrmMain::JvContenidoHeaderStringGridSectionClick(int seccion)
+{
+    if (seccion != 0 || !m_lista)
+        return;
+    MarkedHeader &cabecera = *JvContenidoHeaderStringGrid;
+    if (cabecera.marca(0) == 0) {
+        cabecera.setMarca(0, 1);
+        m_lista->OrdenarPuestos(false);
+    } else {
+        cabecera.setMarca(0, 0);
+        m_lista->OrdenarPuestos(true);
+    }
+    JvContenidoStringGrid->LlenarRejilla(nombreGrupoSeleccionado());
+}
+
+void TFrmMain::RepintarFila(int fila)
+{
+    JvContenidoStringGrid->RepintarFila(fila);
+}
+
+void TFrmMain::JvNavegacionChanging(int desde, int hacia)
+{
+    if (!cargado())
+        return;
+    IniFile(ProgramFolder::configFile()).update([&](IniDocument &config) {
+        if (hacia == kPaginaSupervision) {
+            if (config.hasSection(ColumnLayout::seccion(kCabeceraRejilla)))
+                ColumnLayout::LeerColumnas(config, kCabeceraRejilla, *JvContenidoHeaderStringGrid);
+            guardarAnchosCabecera();
+        }
+        if (desde == kPaginaEquipos) {
+            ColumnLayout::GuardarColumnas(config, kListaPuestos, JvContenidoListView->cabecera());
+        } else if (desde == kPaginaSupervision) {
+            aplicarAnchosCabecera();
+            ColumnLayout::GuardarColumnas(config, kCabeceraRejilla, *JvContenidoHeaderStringGrid);
+        }
+    });
+}
+
+void TFrmMain::JvNavegacionChange(int pagina)
+{
+    const bool rejilla = pagina == kPaginaSupervision;
+    JvContenidoPanelListview->setVisible(!rejilla);
+    JvContenidoPanelStringGrid->setVisible(rejilla);
+    JvContenidoHeader->setText(texto(rejilla ? QStringLiteral("Puestos") : QStringLiteral("Equipos")));
+    construirAcciones(pagina);
+    actualizarMinimos();
+}
+
+// The action bars of a page, rebuilt empty; the pages' actions fill them.
+void TFrmMain::construirAcciones(int pagina)
+{
+    m_acciones->construirBarras();
+    const QStringList captions = pagina == kPaginaSupervision
+                                     ? QStringList{QStringLiteral("AccionesSesion"), QStringLiteral("AccionesEquipo"),
+                                                   QStringLiteral("AccionesGrupo")}
+                                     : QStringList{QStringLiteral("accionespuestos"), QStringLiteral("accionesgrupos")};
+    for (int i = 0; i < ActionsPanel::kBarras; ++i) {
+        ActionBar *barra = m_acciones->barra(i);
+        barra->setFont(font());
+        if (i < captions.size())
+            barra->setCaption(texto(captions.at(i)));
+        else
+            barra->hide();
+    }
+    m_acciones->JvAccionesResize();
+}
+
+void TFrmMain::EncolarMensaje(const QString &texto, const QString &host, const QString &usuario)
+{
+    if (m_lista)
+        m_lista->EncolarMensaje(texto, host, usuario);
+}
+
+// --- Menu --------------------------------------------------------------------------------
+
+void TFrmMain::PreferenciasClick() {}
+
+void TFrmMain::CambiodeSupervisorClick()
+{
+    if (!m_acceso)
+        return;
+    m_acceso->LoginOnly = true;
+    if (m_acceso->exec() == QDialog::Accepted)
+        escribirOperador();
+}
+
+void TFrmMain::SalirClick()
+{
+    close();
+}
+
+void TFrmMain::actualizarVer()
+{
+    m_menu->setImagen(QStringLiteral("PanelDeNavegacion"), m_paneles->navegacionVisible() ? 2 : 3);
+    m_menu->setImagen(QStringLiteral("Acciones"), m_paneles->accionesVisible() ? 4 : 5);
+    m_menu->setImagen(QStringLiteral("Mensajes"), m_paneles->mensajesVisible() ? 8 : 9);
+    m_menu->setImagen(QStringLiteral("BarraDeEstado"), statusBar()->isHidden() ? 11 : 10);
+    m_menu->item(QStringLiteral("Equipos"))->setEnabled(m_paneles->navegacionVisible());
+    m_menu->item(QStringLiteral("Supervision"))->setEnabled(m_paneles->navegacionVisible());
+    actualizarMinimos();
+}
+
+void TFrmMain::PanelDeNavegacionClick()
+{
+    m_paneles->mostrarNavegacion(!m_paneles->navegacionVisible());
+    actualizarVer();
+}
+
+void TFrmMain::AccionesClick()
+{
+    m_paneles->mostrarAcciones(!m_paneles->accionesVisible());
+    actualizarVer();
+}
+
+void TFrmMain::MensajesClick()
+{
+    m_paneles->mostrarMensajes(!m_paneles->mensajesVisible());
+    actualizarVer();
+}
+
+void TFrmMain::BarraDeEstadoClick()
+{
+    statusBar()->setVisible(statusBar()->isHidden());
+    actualizarVer();
+}
+
+void TFrmMain::EquiposClick()
+{
+    JvNavegacionUp->setActivePage(kPaginaEquipos);
+    JvNavegacionTreeView0->setFocus();
+}
+
+void TFrmMain::SupervisionClick()
+{
+    JvNavegacionUp->setActivePage(kPaginaSupervision);
+    JvNavegacionTreeView1->setFocus();
+}
+
+void TFrmMain::ConsoladecontrolremotoClick()
+{
+    CompanionPrograms::iniciar(CompanionPrograms::controlRemoto());
+}
+
+void TFrmMain::InformesClick()
+{
+    CompanionPrograms::iniciar(CompanionPrograms::informes());
+}
+
+void TFrmMain::AyudaDeControlClick()
+{
+    CompanionPrograms::abrirAyuda();
+}
+
+void TFrmMain::AcercaDeClick()
+{
+    TFrmAcercade acercade(m_idioma->language(), this);
+    acercade.exec();
+}
+
+bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        const bool dentro = event->type() == QEvent::FocusIn;
+        if (watched == JvNavegacionTreeView0)
+            JvNavegacionHeader0->setResaltado(dentro);
+        else if (watched == JvNavegacionTreeView1)
+            JvNavegacionHeader->setResaltado(dentro);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "ConsoleImages.h"
+#include "ListaSelecciones.h"
+
+#include <QHostAddress>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class ActionsPanel;
+class AgentLink;
+class ConversationsPanel;
+class GradientHeader;
+class IniDocument;
+class KeyboardNavigation;
+class ListaPuestos;
+class MainMenu;
+class MainPanels;
+class MarkedHeader;
+class NavigationPane;
+class QLabel;
+class QStackedWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class SupervisionGrid;
+class TDatos;
+class TFrmAcceso;
+class TFrmColaMensajes;
+class WindowLanguage;
+class WorkstationList;
+
+// The console's main window: start-up after the login, the two workstation views, the
+// menu, the panels and the window layout kept in config.ini.
+class TFrmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kIntervaloTimerLoad = 500;
+    static constexpr QSize kTamanoDisenado{704, 460};
+    static constexpr int kPaginaEquipos = 0;
+    static constexpr int kPaginaSupervision = 1;
+
+    // FormCreate: language, menu, panels, pictures, minimum sizes, the conversation queue.
+    explicit TFrmMain(QWidget *parent = nullptr);
+    ~TFrmMain() override;
+
+    // The data module and the login dialog, created after the window (they live as long
+    // as the program).
+    void setDatos(TDatos &datos, TFrmAcceso &acceso);
+    // Replaces the modal login (tests); true when a supervisor was admitted.
+    void setLogin(std::function<bool()> login) { m_login = std::move(login); }
+    // Where the agents' server listens (tests: 127.0.0.1 and port 0).
+    void setServidorAgentes(const QHostAddress &direccion, quint16 puerto);
+    QTimer &timerLoad() { return TimerLoad; }
+
+    void TimerLoadTimer();
+    bool cargado() const { return m_lista != nullptr; }
+
+    // The window layout in config.ini: every section of the layout table.
+    void LeerPosiciones(const IniDocument &config);
+    void GuardarPosiciones(IniDocument &config) const;
+    void AplicarIdioma(int idioma);
+
+    // The views.
+    void RepintarFila(int fila);
+    void RefrescarRejilla();
+    void LlenarListaPuestos(int grupo);
+    void JvNavegacionTreeView0Change();
+    void JvNavegacionTreeView1Change();
+    void JvNavegacionChanging(int desde, int hacia);
+    void JvNavegacionChange(int pagina);
+    void JvContenidoHeaderStringGridSectionClick(int seccion);
+    void LlenarGrupos(QTreeWidget *arbol, int imagenGrupo);
+    QString nombreGrupoSeleccionado() const;
+
+    // The agent link's EncolarMensaje, for the conversation windows.
+    void EncolarMensaje(const QString &texto, const QString &host, const QString &usuario);
+
+    // Menu handlers.
+    void PreferenciasClick();
+    void CambiodeSupervisorClick();
+    void SalirClick();
+    void PanelDeNavegacionClick();
+    void AccionesClick();
+    void MensajesClick();
+    void BarraDeEstadoClick();
+    void RestaurarEscritorioPredeterminadoClick();
+    void EquiposClick();
+    void SupervisionClick();
+    void ConsoladecontrolremotoClick();
+    void InformesClick();
+    void AyudaDeControlClick();
+    void AcercaDeClick();
+
+    // Parts, by component name (tests and keyboard navigation find them here too).
+    WindowLanguage *idioma() const { return m_idioma; }
+    const ConsoleImages &imagenes() const { return m_imagenes; }
+    ListaPuestos *lista() const { return m_lista.get(); }
+    AgentLink *link() const { return m_link.get(); }
+    TFrmColaMensajes *colaMensajes() const { return m_cola; }
+    SupervisionGrid *rejilla() const { return JvContenidoStringGrid; }
+    MarkedHeader *cabeceraRejilla() const { return JvContenidoHeaderStringGrid; }
+    WorkstationList *listaPuestos() const { return JvContenidoListView; }
+    QTreeWidget *arbol(int pagina) const { return pagina == 0 ? JvNavegacionTreeView0 : JvNavegacionTreeView1; }
+    NavigationPane *navegacion() const { return JvNavegacionUp; }
+    ActionsPanel *panelAcciones() const { return m_acciones; }
+    MainPanels *paneles() const { return m_paneles.get(); }
+    MainMenu *menu() const { return m_menu; }
+    ConversationsPanel *panelMensajes() const { return JvMensajes; }
+    QLabel *panelEstado(int i) const;
+    const QList<int> &AnchosCabecera() const { return m_anchosCabecera; }
+    ListaSelecciones &selecciones() { return m_selecciones; }
+    TFrmAcceso *acceso() const { return m_acceso; }
+
+signals:
+    // Loading ended (after the login) or the login was cancelled.
+    void cargaTerminada();
+    void loginCancelado();
+    // The window closed (after saving its layout): the program ends.
+    void cerrada();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void construir();
+    QWidget *construirNavegacion();
+    QWidget *construirContenido();
+    void conectarMenu();
+    void FormShow();
+    void FormClose();
+    void CargarEstado(const IniDocument &config);
+    void repartirEstado(int cambio);
+    void guardarAnchosCabecera();
+    void aplicarAnchosCabecera();
+    void actualizarMinimos();
+    void actualizarVer();
+    QString texto(const QString &clave) const;
+    void escribirOperador();
+    void aplicarEscritorio();
+    void construirAcciones(int pagina);
+    static int indiceAbsoluto(const QTreeWidgetItem *item);
+
+    WindowLanguage *m_idioma{nullptr};
+    ConsoleImages m_imagenes;
+    TDatos *m_datos{nullptr};
+    TFrmAcceso *m_acceso{nullptr};
+    std::function<bool()> m_login;
+    QHostAddress m_direccion{QHostAddress::Any};
+    quint16 m_puerto{2235};
+
+    std::unique_ptr<ListaPuestos> m_lista;
+    std::unique_ptr<AgentLink> m_link;
+    ListaSelecciones m_selecciones;
+    QList<int> m_anchosCabecera{200, 50};
+    bool m_mostrado{false};
+    bool m_maximizar{false};
+    bool m_escritorioPendiente{false};
+
+    QTimer TimerLoad;
+    MainMenu *m_menu{nullptr};
+    std::unique_ptr<MainPanels> m_paneles;
+    KeyboardNavigation *m_teclado{nullptr};
+    NavigationPane *JvNavegacionUp{nullptr};
+    QWidget *JvNavegacion{nullptr};
+    QTreeWidget *JvNavegacionTreeView0{nullptr};
+    QTreeWidget *JvNavegacionTreeView1{nullptr};
+    GradientHeader *JvNavegacionHeader0{nullptr};
+    GradientHeader *JvNavegacionHeader{nullptr};
+    QWidget *JvContenidoMonitor{nullptr};
+    GradientHeader *JvContenidoHeader{nullptr};
+    QWidget *JvContenidoPanelListview{nullptr};
+    QWidget *JvContenidoPanelStringGrid{nullptr};
+    WorkstationList *JvContenidoListView{nullptr};
+    MarkedHeader *JvContenidoHeaderStringGrid{nullptr};
+    SupervisionGrid *JvContenidoStringGrid{nullptr};
+    ActionsPanel *m_acciones{nullptr};
+    ConversationsPanel *JvMensajes{nullptr};
+    TFrmColaMensajes *m_cola{nullptr};
+    QList<QLabel *> m_estado;
+};

@@ -1,0 +1,86 @@
+#include "ConsoleFixture.h"
+
+#include "SupervisionGrid.h"
+
+#include "agentlink/AgentLink.h"
+#include "agentlink/ListaPuestos.h"
+#include "agentlink/TTareaCliente.h"
+
+#include <QDir>
+#include <QScreen>
+
+#include "TFrmColaMensajes.h"
+#include <QMutexLocker>
+#include <QProcess>
+#include <QTreeWidget>
+
+// Simulated agents on 127.0.0.1 connect to the real console; their sessions reach the grid.
+// With PALVORIN_SCREENSHOT_DIR set, the window is grabbed into that folder.
+class tst_ConsoleAgents : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void agentesSimulados();
+};
+
+void tst_ConsoleAgents::agentesSimulados()
+{
+    const QString simulador = qEnvironmentVariable("PALVORIN_STAGE_DIR") + QStringLiteral("/palvorin-agent-sim");
+    if (!QFile::exists(simulador))
+        QSKIP("palvorin-agent-sim is not staged");
+    ConsoleFixture f({{QStringLiteral("Aula 1"), {QStringLiteral("PC01"), QStringLiteral("PC02"), QStringLiteral("PC03")}},
+                      {QStringLiteral("Aula 2"), {QStringLiteral("PC04"), QStringLiteral("PC05")}}},
+                     {QStringLiteral("PC06"), QStringLiteral("PC07")});
+    QVERIFY(f.arrancar());
+    TFrmMain &v = *f.ventana;
+
+    QProcess agentes;
+    agentes.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    agentes.start(simulador, {QStringLiteral("--server"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+                              QString::number(v.link()->SS.serverPort()), QStringLiteral("--agents"),
+                              QStringLiteral("5"), QStringLiteral("--pattern"), QStringLiteral("PC##"),
+                              QStringLiteral("--interval"), QStringLiteral("200"), QStringLiteral("--users"),
+                              QStringLiteral("1"), QStringLiteral("--chat-rate"), QStringLiteral("0"),
+                              QStringLiteral("--quiet")});
+    QVERIFY(agentes.waitForStarted(10000));
+
+    SupervisionGrid &g = *v.rejilla();
+    const auto conectados = [&] {
+        int n = 0;
+        QMutexLocker bloqueo{&v.lista()->lock()};
+        for (int r = 1; r <= g.numeroPuestos(); ++r) {
+            const TTareaCliente *e = g.entradaDeFila(r);
+            n += !e->SinConexion && !e->Usuarios.isEmpty();
+        }
+        return n;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(conectados(), 5, 20000);
+    // Each connected workstation with one session is drawn 100 pixels high; the others 20.
+    QTRY_COMPARE_WITH_TIMEOUT(g.alturaFila(1), 100, 5000);
+    QCOMPARE(g.alturaFila(6), 20);
+
+    const QString carpeta = qEnvironmentVariable("PALVORIN_SCREENSHOT_DIR");
+    if (!carpeta.isEmpty()) {
+        QDir().mkpath(carpeta);
+        // Without a window manager nothing maximizes the window: give it the screen.
+        v.setGeometry(v.screen()->availableGeometry().adjusted(0, 0, 0, -40));
+        v.RestaurarEscritorioPredeterminadoClick();
+        v.colaMensajes()->MensajeRecibido(3, QStringLiteral("PC03"), QStringLiteral("¿Puede ayudarme?"),
+                                          QStringLiteral("mjimenez"));
+        QTest::qWait(1500);
+        v.grab().save(carpeta + QStringLiteral("/console-supervision.png"));
+        v.arbol(1)->setCurrentItem(v.arbol(1)->topLevelItem(0)->child(0));
+        g.SelectCell(2, false);
+        QTest::qWait(300);
+        v.grab().save(carpeta + QStringLiteral("/console-group.png"));
+        v.EquiposClick();
+        QTest::qWait(300);
+        v.grab().save(carpeta + QStringLiteral("/console-equipos.png"));
+    }
+    agentes.kill();
+    agentes.waitForFinished(5000);
+}
+
+QTEST_MAIN(tst_ConsoleAgents)
+#include "tst_ConsoleAgents.moc"
