@@ -1,0 +1,131 @@
+#pragma once
+
+#include "ReportModel.h"
+#include "ReportRun.h"
+#include "ReportTexts.h"
+
+#include "db/TDatos.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class ReportPreviewWidget;
+class TFrmAcceso;
+class TFrmExcepcionesFilter;
+class WindowLanguage;
+
+// The reports program's main window "Listados e informes": the tree of sixteen reports,
+// output, ordering and period, the report grid (or the print preview) and the status header.
+// Log reports show their first screen at once; the rest of the rows are read in slices on
+// the same connection while the window stays responsive.
+class TFrmlistados : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Caller { Consultar, Tree, Grid };
+    static constexpr int SliceRows{2000};          // rows read per slice after the first screen
+    static constexpr int FirstScreenRows{200};
+    static constexpr int SliceBudgetMs{25};
+
+    explicit TFrmlistados(QWidget *parent = nullptr);
+    ~TFrmlistados() override;
+
+    TDatos &datos() { return m_datos; }
+    // Steps after a successful login: tables, output, dates, report 0, selectors, header.
+    void afterLogin(const QString &server, const QString &database, const QString &supervisor);
+    // Runs a report (Parts of the window call it; tests too).
+    void RunReport(int report, Caller caller, const QString &clickedColumn = {}, int position = -1);
+    bool fetching() const { return m_fetchTimer.isActive(); }
+    // Reads the rest of the current result now (before the connection serves anything else).
+    void finishFetch();
+    const ReportModel &model() const { return m_model; }
+    const ReportTexts &texts() const { return m_texts; }
+    int selectedReport() const;
+    int sortedColumn() const { return m_sortShown ? m_sortColumn : -1; }
+    bool sortArrowUp() const { return m_sortOrder == Qt::AscendingOrder; }
+    void exportCsv(const QString &path);
+    void exportPdf(const QString &path);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildLayout();
+    void FormCreate();
+    void TimerLoadTimer();
+    void BtnViewClick();
+    void TreeView_TabReportsChange();
+    void TreeView_TabReportsClick();
+    void cmb_TabReportChange();
+    void BtnExcepcionesClick();
+    void DBGrid_TabReportsTitleBtnClick(int position);
+    void BtnExportCsvClick();
+    void BtnExportPdfClick();
+    void fetchSlice();
+    void fetchDone();
+    void showGrid(int report);
+    void showPreview(int report);
+    void applyColumnWidths();
+    void markSortedColumn(int report, const QString &order);
+    void fillOrderItems(int report, QString &direction);
+    void setStatus(const QString &text, bool readyIcon);
+    void setRowCount(int rows);
+    QString reportTitle(int report) const;
+    QString nodeText(int report) const;
+    bool rowsShownInGrid() const;
+
+    TDatos m_datos{TDatos::Program::Reports};
+    WindowLanguage *m_language{nullptr};
+    ReportTexts m_texts;
+    TFrmExcepcionesFilter *m_filterDialog{nullptr};
+    TFrmAcceso *m_acceso{nullptr};
+    QString m_supervisor;
+    QString m_server;
+    QString m_database;
+
+    ReportRun m_run{m_datos.ADOConnection};
+    ReportModel m_model;
+    QTimer TimerLoad;
+    QTimer m_fetchTimer;
+    QElapsedTimer m_runClock;
+    bool m_runArmed{false};
+    int m_shownSet{-1};          // column set the grid holds (-1: the built-in columns)
+    int m_shownReport{-1};
+    int m_orderReport{-1};       // report whose items the column selector holds
+    int m_sortColumn{-1};
+    Qt::SortOrder m_sortOrder{Qt::AscendingOrder};
+    bool m_sortShown{false};
+    bool m_hasPreview{false};
+
+    QTreeWidget *TreeView_TabReports{nullptr};
+    QPushButton *BtnExcepciones{nullptr};
+    QPushButton *BtnView{nullptr};
+    QPushButton *BtnExportCsv{nullptr};
+    QPushButton *BtnExportPdf{nullptr};
+    QComboBox *cmb_TabReport{nullptr};
+    QComboBox *cmb_ord_TabReport{nullptr};
+    QComboBox *cmb_ord_TabReport_1{nullptr};
+    QDateEdit *DateTime_1_TabReport{nullptr};
+    QDateEdit *DateTime_2_TabReport{nullptr};
+    QStackedWidget *Pages_right_TabReports{nullptr};
+    QWidget *TabReports_TabListView{nullptr};
+    QWidget *TabReports_TabViewer{nullptr};
+    QLabel *lbl_TabReport_Title{nullptr};
+    QTableView *DBGrid_TabReports{nullptr};
+    ReportPreviewWidget *m_preview{nullptr};
+    QWidget *Header_TabReports{nullptr};
+    QLabel *m_section[4]{};
+    QProgressBar *m_progress{nullptr};
+};

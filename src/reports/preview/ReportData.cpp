@@ -1,0 +1,8 @@
+#include "ReportData.h"
+
+ReportData::~ReportData() = default;
+
+QString ReportData::columnName(int) const
+{
+    return {};
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+// What a printed report says about itself in its page header and footer.
+struct ReportHeader
+{
+    QString title;           // used when the template gives no title of its own
+    QDate from, to;          // the period, both days included
+    QString supervisor;
+    QString server, database;
+    QDateTime printed;       // the print date; invalid means "now" when the report is rendered
+    // Language of the printed labels ("Página n de m"): 1 Spanish (built-in), 2 English...;
+    // 0 takes the active language of config.ini.
+    int language{0};
+};

@@ -1,0 +1,35 @@
+#include "ReportPreview.h"
+
+#include "ReportDocument.h"
+#include "ReportPreviewWidget.h"
+#include "ReportTemplate.h"
+#include "TFrmPreview.h"
+
+#include "config/ProgramFolder.h"
+
+#include <QDir>
+
+QString reportTemplatePath(const QString &templateName)
+{
+    const QString name = templateName.trimmed();
+    if (name.isEmpty())
+        throw TemplateError(QStringLiteral("No report template was named."));
+    if (QDir::isAbsolutePath(name) || name.contains(QLatin1Char('/')))
+        return name;
+    const QString file = name.endsWith(QLatin1String(".rtm"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".rtm");
+    return ProgramFolder::file(QStringLiteral("reports/templates/") + file);
+}
+
+void previewReport(QWidget *parent, const QString &templateName, const ReportData &data, const ReportHeader &header)
+{
+    TFrmPreview window(parent);
+    // The window lives only while this call runs, so borrowing the caller's data is safe.
+    window.preview()->setReport(templateName, std::shared_ptr<const ReportData>(&data, [](const ReportData *) {}), header);
+    window.exec();
+}
+
+void exportPdf(const QString &file, const QString &templateName, const ReportData &data, const ReportHeader &header)
+{
+    const ReportDocument document(ReportTemplate::load(reportTemplatePath(templateName)), data, header);
+    document.writePdf(file);
+}

@@ -1,0 +1,250 @@
+#include "ReportCatalog.h"
+#include "ReportModel.h"
+#include "ReportRun.h"
+#include "ReportStatements.h"
+
+#include "ReportFixture.h"
+#include "TestDatabases.h"
+
+#include "db/DbConnection.h"
+#include "db/DbError.h"
+
+#include <QTest>
+
+#include <map>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate day10{2024, 3, 10};
+
+// The grid texts of a run, one "a|b|c" line per row.
+QStringList gridLines(DbConnection &db, int report, QDate first, QDate last, QString order = {},
+                      QString direction = {}, const FilterClauses &clauses = {})
+{
+    const ReportCatalog::Report &r = ReportCatalog::report(report);
+    ReportRun run(db);
+    run.start({report, first, last, order.isEmpty() ? r.defaultOrder : order,
+               direction.isNull() ? r.defaultDirection : direction, clauses});
+    run.fetchAll();
+    ReportModel model;
+    model.present(report, run.rows(), ReportTexts());
+    QStringList lines;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList cells;
+        for (int c = 0; c < model.columnCount(); ++c)
+            cells << model.cellText(row, c);
+        lines << cells.join(u'|');
+    }
+    return lines;
+}
+
+} // namespace
+
+// Each report's statement run for real on SQLite and PostgreSQL over the fixture, checked
+// through the texts the grid shows.
+class tst_ReportStatements : public QObject
+{
+    Q_OBJECT
+
+    TestDatabases m_dbs;
+    std::map<DbBackend, std::unique_ptr<DbConnection>> m_conn;
+
+    DbConnection *connection(DbBackend backend)
+    {
+        if (!m_dbs.available(backend))
+            return nullptr;
+        auto &slot = m_conn[backend];
+        if (!slot) {
+            slot = std::make_unique<DbConnection>();
+            slot->setParams(m_dbs.fresh(backend));
+            ReportFixture::fill(*slot);
+        }
+        return slot.get();
+    }
+
+#define CONNECTION_OR_SKIP(var)                                                                                        \
+    QFETCH(DbBackend, backend);                                                                                        \
+    DbConnection *var = connection(backend);                                                                           \
+    if (!var)                                                                                                          \
+        QSKIP(qPrintable(m_dbs.skipReason(backend)));
+
+    static void addBackendRows(const std::function<void(const char *backendName, DbBackend)> &add)
+    {
+        add("SQLite", DbBackend::SQLite);
+        add("PostgreSQL", DbBackend::PostgreSQL);
+    }
+
+private slots:
+    void initTestCase() { m_dbs.startPostgres(); }
+    void cleanupTestCase() { m_conn.clear(); }
+
+    void reportsOfOneDay_data()
+    {
+        QTest::addColumn<DbBackend>("backend");
+        QTest::addColumn<int>("report");
+        QTest::addColumn<QStringList>("expected");
+        const std::vector<std::pair<int, QStringList>> cases{
+            {0, {"1|4|a.com", "2|2|c'q.com", "3|1|b.com"}},
+            {1,
+             {"ana|PC01|a.com|http://a.com/|10/03/2024|00:00:00", "ana|PC01|c'q.com|http://cq.com/song.mp3|10/03/2024|08:00:00",
+              "o'neil|PC02|b.com|http://b.com/|10/03/2024|13:00:00", "bob|PC02|a.com|http://a.com/y|10/03/2024|15:00:00",
+              "ana|PC01|c'q.com|http://cq.com/|10/03/2024|16:00:00", "|PC01|a.com|http://a.com/z|10/03/2024|17:00:00",
+              "ana|PC01|a.com|http://a.com/x.exe|10/03/2024|23:59:59"}},
+            {2, {"bob|PC02|b.com|http://b.com/f.MPEG|10/03/2024|12:00:00"}},
+            {3,
+             {"ana|PC01|c'q.com|http://cq.com/song.mp3|10/03/2024|08:00:00|Permitida",
+              "bob|PC02|b.com|http://b.com/f.MPEG|10/03/2024|12:00:00|Bloqueada",
+              "ana|PC01|a.com|http://a.com/x.exe|10/03/2024|23:59:59|Permitida"}},
+            {4, {"1|Word|19:27:50", "2|Excel|01:00:00"}},
+            {5,
+             {"ana|PC01|Word|c:\\w.exe|10/03/2024|08:00:00|08:01:10|00:01:10",
+              "ana|PC01|Excel|c:\\x.exe|10/03/2024|11:00:00|12:00:00|01:00:00",
+              "bob|PC02|Word|c:\\w.exe|10/03/2024|23:00:00|18:26:40|19:26:40"}},
+            {6, {"bob|PC02|Game|c:\\g.exe|10/03/2024|10:00:00|11:00:00|25:00:00"}},
+            {7, {"1|Notepad|00:20:00", "2|Word|00:01:30"}},
+            {8,
+             {"ana|PC01|Word|Doc 'one'|c:\\w.exe|10/03/2024|08:00:00|08:00:30|00:00:30",
+              "bob|PC02|Word|y|c:\\w.exe|10/03/2024|10:00:00|10:01:00|00:01:00",
+              "ana|PC01|Notepad|z|c:\\n.exe|10/03/2024|11:00:00|11:20:00|00:20:00"}},
+            {9, {"1|HP|10", "2|Canon|5"}},
+            {10, {"ana|PC01|HP|a.doc|3|2|6|10/03/2024|09:00:00", "ana|PC01|Canon|c.doc|1|5|5|10/03/2024|11:00:00"}},
+            {11, {"bob|PC02|HP|b.doc|4|1|4|10/03/2024|10:00:00"}},
+            {12, {"ana|PC01|10/03/2024|08:00:00|09:02:05|01:02:05", "bob|PC02|10/03/2024|23:59:59|00:00:09|00:00:10"}},
+            {13, {"ana|PC01|10/03/2024|08:00:00", "bob|PC02|10/03/2024|23:59:59"}},
+            {14, {"ana|PC01|10/03/2024|09:02:05", "bob|PC02|10/03/2024|00:00:09"}},
+            {15,
+             {"PC01|Servicio iniciado|10/03/2024|07:00:00", "PC02|Equipo apagado|10/03/2024|20:00:00",
+              "PC03||10/03/2024|21:00:00"}},
+        };
+        addBackendRows([&](const char *name, DbBackend backend) {
+            for (const auto &[report, lines] : cases)
+                QTest::addRow("%s/%d", name, report) << backend << report << lines;
+        });
+    }
+
+    // Day D to day D takes 00:00:00 and 23:59:59 of D and nothing of D-1 or D+1; unfinished
+    // intervals stay out of every duration; the cell rules give durations, states, events.
+    void reportsOfOneDay()
+    {
+        CONNECTION_OR_SKIP(db);
+        QFETCH(int, report);
+        QFETCH(QStringList, expected);
+        QCOMPARE(gridLines(*db, report, day10, day10), expected);
+    }
+
+    void periods_data()
+    {
+        QTest::addColumn<DbBackend>("backend");
+        addBackendRows([](const char *name, DbBackend b) { QTest::newRow(name) << b; });
+    }
+
+    void periods()
+    {
+        CONNECTION_OR_SKIP(db);
+        // First day after the last selects nothing, and an empty result has no cell rule.
+        ReportRun run(*db);
+        run.start({3, day10.addDays(1), day10, "FECHA", " ASC", {}});
+        run.fetchAll();
+        QCOMPARE(run.rows()->rowCount(), 0);
+        ReportModel model;
+        model.present(3, run.rows(), ReportTexts());
+        QCOMPARE(model.rule(), ReportCatalog::CellRule::None);
+        QCOMPARE(model.columnCount(), 7);
+        // Three days take the rows of 9 and 11 March as well.
+        QCOMPARE(gridLines(*db, 1, day10.addDays(-1), day10.addDays(1)).size(), 9);
+        // Downloads: ".zip" on 9 March counts, "a.exe.html" does not.
+        const QStringList downloads = gridLines(*db, 3, day10.addDays(-1), day10.addDays(1));
+        QCOMPARE(downloads.size(), 4);
+        QVERIFY(downloads.first().contains("old.zip"));
+    }
+
+    void rankings_data() { periods_data(); }
+
+    void rankings()
+    {
+        CONNECTION_OR_SKIP(db);
+        // ASC: least visited first, with the highest position; the most visited stays 1.
+        QCOMPARE(gridLines(*db, 0, day10, day10, "VISITAS", " ASC"),
+                 (QStringList{"3|1|b.com", "2|2|c'q.com", "1|4|a.com"}));
+        // Ordered by domain, the positions still rank by visits.
+        QCOMPARE(gridLines(*db, 0, day10, day10, "dominio", " ASC"),
+                 (QStringList{"1|4|a.com", "3|1|b.com", "2|2|c'q.com"}));
+        // Ties get consecutive positions.
+        QStringList tied = gridLines(*db, 0, QDate(2024, 3, 12), QDate(2024, 3, 12));
+        QCOMPARE(tied.size(), 2);
+        QVERIFY(tied[0].startsWith("1|1|") && tied[1].startsWith("2|1|"));
+        // Printer ranking counts blocked jobs too, as copies x pages.
+        QCOMPARE(gridLines(*db, 9, day10, day10, "NOMBRE", " ASC"), (QStringList{"2|Canon|5", "1|HP|10"}));
+        // Time text order equals seconds order while hours have two digits.
+        QCOMPARE(gridLines(*db, 4, day10, day10, "TIEMPO", " ASC"), (QStringList{"2|Excel|01:00:00", "1|Word|19:27:50"}));
+    }
+
+    void ordering_data() { periods_data(); }
+
+    void ordering()
+    {
+        CONNECTION_OR_SKIP(db);
+        QCOMPARE(gridLines(*db, 2, day10.addDays(-1), day10.addDays(1), "USUARIO", " DESC").size(), 1);
+        const QStringList byComputer = gridLines(*db, 1, day10, day10, "EQUIPO", " DESC");
+        QCOMPARE(byComputer.first().section('|', 1, 1), "PC02");
+        QCOMPARE(byComputer.last().section('|', 1, 1), "PC01");
+        const QStringList byTime = gridLines(*db, 12, day10, day10, "SEGUNDOS", " DESC");
+        QVERIFY(byTime.first().endsWith("01:02:05"));
+        const QStringList byKind = gridLines(*db, 15, day10, day10, "TYPE", " DESC");
+        QVERIFY(byKind.first().startsWith("PC03|"));
+        // An order column that is not one of the report's is refused, never pasted in.
+        ReportRun run(*db);
+        QVERIFY_THROWS_EXCEPTION(DbError, run.start({1, day10, day10, "FECHA; DROP TABLE LOG_HTTP", " ASC", {}}));
+        QVERIFY_THROWS_EXCEPTION(DbError, run.start({1, day10, day10, "FECHA", " ASC, 1", {}}));
+    }
+
+    // A log report is read forward in slices; the rows already read stay put.
+    void sliceFetch_data() { periods_data(); }
+
+    void sliceFetch()
+    {
+        CONNECTION_OR_SKIP(db);
+        ReportRun run(*db);
+        run.start({1, day10, day10, "FECHA", " ASC", {}});
+        QCOMPARE(run.fetch(3), 3);
+        QVERIFY(!run.atEnd());
+        QCOMPARE(run.rows()->rowCount(), 3);
+        QCOMPARE(run.fetch(100), 4);
+        QVERIFY(run.atEnd());
+        QCOMPARE(run.rows()->rowCount(), 7);
+    }
+
+    void durationText_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << qint64(0) << "00:00:00";
+        QTest::newRow("3725") << qint64(3725) << "01:02:05";
+        QTest::newRow("70000") << qint64(70000) << "19:26:40";
+        QTest::newRow("90000") << qint64(90000) << "25:00:00";
+        QTest::newRow("400000") << qint64(400000) << "111:06:40";
+    }
+
+    void durationText()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(ReportCatalog::durationText(seconds), text);
+    }
+
+    // Timestamps as stored by outside writers: text with 'T' and fractions too.
+    void timestampForms()
+    {
+        const qint64 t = ReportResult::timestampSeconds(QStringLiteral("2024-03-10T23:59:59.750"));
+        QCOMPARE(ReportResult::dateText(t), "10/03/2024");
+        QCOMPARE(ReportResult::timeText(t), "23:59:59");
+        QCOMPARE(ReportResult::timestampSeconds(QStringLiteral("garbage")), ReportResult::Null);
+        QCOMPARE(ReportResult::dateText(ReportResult::timestampSeconds(QStringLiteral("1999-12-31"))), "31/12/1999");
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ReportStatements)
+#include "tst_ReportStatements.moc"

@@ -1,0 +1,345 @@
+#include "ReportDocument.h"
+#include "ReportPreview.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Rows made by a function, so 100,000 of them cost nothing to hold.
+class FakeData : public ReportData
+{
+public:
+    FakeData(QStringList names, QStringList titles, int rows, std::function<QString(int, int)> cell)
+        : m_names(std::move(names)), m_titles(std::move(titles)), m_rows(rows), m_cell(std::move(cell))
+    {
+    }
+    int rowCount() const override { return m_rows; }
+    int columnCount() const override { return int(m_names.size()); }
+    QString columnTitle(int c) const override { return m_titles.value(c); }
+    QString columnName(int c) const override { return m_names.value(c); }
+    QString text(int r, int c) const override
+    {
+        ++reads;
+        return m_cell(r, c);
+    }
+    mutable qint64 reads{0};
+
+private:
+    QStringList m_names, m_titles;
+    int m_rows;
+    std::function<QString(int, int)> m_cell;
+};
+
+FakeData rankingData(int rows)
+{
+    return FakeData({"POS", "VISITAS", "DOMINIO"}, {"Ranking", "Visitas", "Dominio de dirección URL"}, rows,
+                    [](int r, int c) {
+                        return c == 0 ? QString::number(r + 1) : c == 1 ? QString::number(1000 - r)
+                                                                        : QStringLiteral("site%1.example").arg(r);
+                    });
+}
+
+ReportHeader header()
+{
+    ReportHeader h;
+    h.title = QStringLiteral("Ranking de los sitios web más visitados");
+    h.from = QDate(2024, 3, 1);
+    h.to = QDate(2024, 3, 31);
+    h.supervisor = QStringLiteral("ADMIN");
+    h.server = QStringLiteral("srv");
+    h.database = QStringLiteral("palvorin");
+    h.printed = QDateTime(QDate(2024, 4, 2), QTime(9, 5, 7));
+    h.language = 1;
+    return h;
+}
+
+ReportTemplate shipped(const char *name)
+{
+    return ReportTemplate::load(reportTemplatePath(QLatin1String(name)));
+}
+
+int pdfPages(const QByteArray &pdf)
+{
+    // Page objects, not the page tree ("/Type /Pages").
+    return int(pdf.count("/Type /Page") - pdf.count("/Type /Pages"));
+}
+
+} // namespace
+
+class tst_ReportDocument : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void pagination_data();
+    void pagination();
+    void headerAndFooter();
+    void totals();
+    void columnBinding();
+    void lazyPages();
+    void renderedPage();
+    void pdfExport();
+    void pdfExportErrors();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void tst_ReportDocument::initTestCase()
+{
+    qputenv("PALVORIN_HOME", qgetenv("PALVORIN_SOURCE_DIR") + "/data");
+}
+
+// Rows per page come from the layout alone; the totals band never splits and may need a page.
+void tst_ReportDocument::pagination_data()
+{
+    QTest::addColumn<int>("extra");      // rows relative to a full page (rowsPerPage * pagesFull)
+    QTest::addColumn<int>("pagesFull");
+    QTest::addColumn<bool>("totals");
+    QTest::addColumn<int>("pages");
+
+    QTest::newRow("no rows") << 0 << 0 << true << 1;
+    QTest::newRow("no rows, no totals") << 0 << 0 << false << 1;
+    QTest::newRow("one row") << 1 << 0 << true << 1;
+    QTest::newRow("exactly one page, no totals") << 0 << 1 << false << 1;
+    QTest::newRow("exactly one page, totals move on") << 0 << 1 << true << 2;
+    QTest::newRow("one page less a row, totals fit") << -1 << 1 << true << 1;
+    QTest::newRow("one more row") << 1 << 1 << false << 2;
+    QTest::newRow("three pages and one") << 1 << 3 << true << 4;
+}
+
+void tst_ReportDocument::pagination()
+{
+    QFETCH(int, extra);
+    QFETCH(int, pagesFull);
+    QFETCH(bool, totals);
+    QFETCH(int, pages);
+
+    ReportTemplate t = shipped("url_00.rtm");
+    t.showTotals = totals;
+    FakeData probe = rankingData(0);
+    const int perPage = ReportDocument(t, probe, header()).rowsPerPage();
+    QVERIFY(perPage > 20 && perPage < 100);
+
+    const int rows = perPage * pagesFull + extra;
+    FakeData data = rankingData(rows);
+    const ReportDocument doc(t, data, header());
+    QCOMPARE(doc.pageCount(), pages);
+    int listed = 0;
+    for (int p = 1; p <= pages; ++p) {
+        QCOMPARE(doc.firstRowOfPage(p), listed);
+        listed += doc.rowCountOfPage(p);
+        QCOMPARE(doc.totalsOnPage(p), totals && p == pages);
+    }
+    QCOMPARE(listed, rows);
+
+    // A bigger font fits fewer rows on a page; landscape fits fewer too.
+    t.fontSizePt *= 2;
+    QVERIFY(ReportDocument(t, data, header()).rowsPerPage() < perPage);
+    t.fontSizePt /= 2;
+    t.orientation = QPageLayout::Landscape;
+    QVERIFY(ReportDocument(t, data, header()).rowsPerPage() < perPage);
+}
+
+void tst_ReportDocument::headerAndFooter()
+{
+    FakeData data = rankingData(200);
+    ReportHeader h = header();
+    ReportDocument doc(shipped("url_00.rtm"), data, h);
+    const int pages = doc.pageCount();
+    QVERIFY(pages >= 3);
+    QCOMPARE(doc.expand("{title}", 1), h.title);
+    QCOMPARE(doc.expand("{period}", 1), QStringLiteral("Periodo: 01/03/2024 - 31/03/2024"));
+    QCOMPARE(doc.expand("{pageof}", 2), QStringLiteral("Página 2 de %1").arg(pages));
+    QCOMPARE(doc.expand("{printed}", 1), QStringLiteral("Impreso: 02/04/2024 09:05"));
+    QCOMPARE(doc.expand("{page}/{pages} {rows} {server}:{database} {supervisor} {from}..{to}", 3),
+             QStringLiteral("3/%1 200 srv:palvorin ADMIN 01/03/2024..31/03/2024").arg(pages));
+    // Unknown fields stay; a value holding braces is not expanded again.
+    h.title = QStringLiteral("{pages}");
+    QCOMPARE(ReportDocument(shipped("url_00.rtm"), data, h).expand("{title} {nope} {", 1), QStringLiteral("{pages} {nope} {"));
+
+    // The template's own title wins over the program's.
+    ReportTemplate t = shipped("url_00.rtm");
+    t.title = QStringLiteral("Mi título");
+    QCOMPARE(ReportDocument(t, data, header()).expand("{title}", 1), QStringLiteral("Mi título"));
+
+    // English labels.
+    h = header();
+    h.language = 2;
+    ReportDocument english(shipped("url_00.rtm"), data, h);
+    QCOMPARE(english.expand("{pageof}", 1), QStringLiteral("Page 1 of %1").arg(pages));
+    QCOMPARE(english.expand("{period}", 1), QStringLiteral("Period: 01/03/2024 - 31/03/2024"));
+    QCOMPARE(english.totalsLabel(), QStringLiteral("Total: 200 rows"));
+
+    // No period given: no period text.
+    h.from = h.to = QDate();
+    QCOMPARE(ReportDocument(shipped("url_00.rtm"), data, h).expand("{period}", 1), QString());
+}
+
+void tst_ReportDocument::totals()
+{
+    // Durations past a day, an unreadable cell and an empty one.
+    const QStringList secs{"19:26:40", "25:00:00", "", "x", "111:06:40"};
+    FakeData apps({"USUARIO", "EQUIPO", "VERSION", "PATH", "FECHA", "TIME_START", "TIME_END", "SEGUNDOS"},
+                  {"Usuario", "Equipo", "Nombre", "Ruta", "Fecha", "Inicio", "Fin", "Tiempo"}, int(secs.size()),
+                  [&](int r, int c) { return c == 7 ? secs[r] : c == 0 && r == 2 ? QString() : QStringLiteral("v"); });
+    ReportTemplate t = shipped("apps_01.rtm");
+    t.columns[0].total = ReportTemplate::Total::Count;
+    const ReportDocument doc(t, apps, header());
+    const QStringList totals = doc.totals();
+    QCOMPARE(totals.size(), 8);
+    QCOMPARE(totals[0], QStringLiteral("4"));                                  // non-empty users
+    QCOMPARE(totals[7], ReportDocument::durationText(70000 + 90000 + 400000)); // 155:33:20
+    QCOMPARE(totals[7], QStringLiteral("155:33:20"));
+    QCOMPARE(totals[1], QString());
+    QCOMPARE(doc.totalsLabel(), QStringLiteral("Total: 5 filas"));
+
+    FakeData ranking = rankingData(10);
+    QCOMPARE(ReportDocument(shipped("url_00.rtm"), ranking, header()).totals(),
+             QStringList({QString(), QString(), QString::number(1000 * 10 - 45)}));
+
+    QCOMPARE(ReportDocument::durationText(3725), QStringLiteral("01:02:05"));
+    QCOMPARE(ReportDocument::durationText(0), QStringLiteral("00:00:00"));
+    QCOMPARE(ReportDocument::parseDuration("111:06:40").value_or(-1), 400000);
+    QVERIFY(!ReportDocument::parseDuration("1:2").has_value());
+}
+
+void tst_ReportDocument::columnBinding()
+{
+    // Report 15 prints from the grid's columns (TYPE, TIME) or the print copy's (EVENTO, HORA).
+    FakeData grid({"EQUIPO", "TYPE", "FECHA", "TIME"}, {"Equipo", "Evento", "Fecha", "Hora"}, 3,
+                  [](int r, int c) { return QStringLiteral("%1.%2").arg(r).arg(c); });
+    const ReportDocument doc(shipped("system_03.rtm"), grid, header());
+    QCOMPARE(doc.columns().size(), size_t(4));
+    QCOMPARE(doc.columns()[1].dataColumn, 1);
+    QCOMPARE(doc.columns()[3].dataColumn, 3);
+    QCOMPARE(doc.columns()[1].title, QStringLiteral("Evento"));   // the program's title
+
+    // Unnamed data binds by title; unknown fields print empty; nothing bound: every data column.
+    FakeData unnamed({"", ""}, {"POS", "Otra"}, 2, [](int, int) { return QStringLiteral("z"); });
+    const ReportDocument byTitle(shipped("url_00.rtm"), unnamed, header());
+    QCOMPARE(byTitle.columns()[0].dataColumn, 0);
+    QCOMPARE(byTitle.columns()[1].dataColumn, -1);
+    QCOMPARE(byTitle.columns()[1].title, QStringLiteral("DOMINIO"));
+    FakeData other({"A", "B", "C"}, {"a", "b", "c"}, 2, [](int, int) { return QStringLiteral("z"); });
+    const ReportDocument fallback(shipped("url_00.rtm"), other, header());
+    QCOMPARE(fallback.columns().size(), size_t(3));
+    QCOMPARE(fallback.columns()[2].title, QStringLiteral("c"));
+
+    // Columns wider than the paper are narrowed to fit; hidden ones are left out.
+    ReportTemplate wide = shipped("url_00.rtm");
+    for (auto &c : wide.columns)
+        c.widthMm = 500;
+    wide.columns[0].visible = false;
+    FakeData ranking = rankingData(1);
+    const ReportDocument narrowed(wide, ranking, header());
+    QCOMPARE(narrowed.columns().size(), size_t(2));
+    const auto &last = narrowed.columns().back();
+    QVERIFY(qAbs(last.x + last.width - 180 * 72 / 25.4) < 0.01);
+}
+
+// Only the rows of the pages drawn are read; the last page reads all rows once, for totals.
+void tst_ReportDocument::lazyPages()
+{
+    FakeData data = rankingData(100000);
+    QElapsedTimer timer;
+    timer.start();
+    const ReportDocument doc(shipped("url_00.rtm"), data, header());
+    const int pages = doc.pageCount();
+    const QImage first = doc.renderPage(1, 96.0 / 72);
+    const qint64 firstMs = timer.elapsed();
+    qInfo("100000 rows: %d pages; layout and first page drawn in %lld ms; %lld cells read", pages, firstMs, data.reads);
+    QVERIFY(data.reads <= qint64(doc.rowsPerPage()) * 3);
+    timer.restart();
+    doc.renderPage(pages, 96.0 / 72);
+    qInfo("last page with totals: %lld ms", timer.elapsed());
+    QVERIFY(data.reads <= qint64(doc.rowsPerPage()) * 6 + 100000);
+}
+
+void tst_ReportDocument::renderedPage()
+{
+    FakeData data = rankingData(30);
+    const ReportDocument doc(shipped("url_00.rtm"), data, header());
+    const QImage page = doc.renderPage(1, 1.0);
+    QCOMPARE(page.size(), QSize(595, 842));
+    // Ink in the header band, in the first rows and in the footer band; white margins.
+    auto inked = [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 128)
+                    return true;
+        return false;
+    };
+    QVERIFY(inked(34, 70));
+    QVERIFY(inked(100, 140));
+    QVERIFY(inked(790, 808));
+    QVERIFY(!inked(0, 30));
+    QVERIFY(!inked(812, 842));
+    const QString shots = qEnvironmentVariable("PALVORIN_PREVIEW_SHOTS");
+    if (!shots.isEmpty()) {
+        doc.renderPage(1, 2.0).save(shots + "/ranking-page.png");
+        FakeData apps({"USUARIO", "EQUIPO", "VERSION", "PATH", "FECHA", "TIME_START", "TIME_END", "SEGUNDOS"},
+                      {"Usuario", "Equipo", "Nombre", "Ruta", "Fecha", "Hora de inicio", "Hora de fin", "Tiempo"}, 40,
+                      [](int r, int c) {
+                          const QStringList v{"usuario" + QString::number(r), "PC-" + QString::number(r % 7),
+                                              "Editor de textos con un nombre largo", "C:\\Program Files\\Editor\\editor.exe",
+                                              "12/03/2024", "09:15:00", "10:20:30", ReportDocument::durationText(r * 997)};
+                          return v[c];
+                      });
+        ReportDocument(shipped("apps_01.rtm"), apps, header()).renderPage(2, 2.0).save(shots + "/apps-page.png");
+    }
+}
+
+void tst_ReportDocument::pdfExport()
+{
+    FakeData data = rankingData(150);
+    const ReportDocument doc(shipped("url_00.rtm"), data, header());
+    const QString file = m_dir.filePath("ranking.pdf");
+    exportPdf(file, "url_00.rtm", data, header());
+    if (const QString shots = qEnvironmentVariable("PALVORIN_PREVIEW_SHOTS"); !shots.isEmpty())
+        QFile::copy(file, shots + "/ranking.pdf");
+    QFile pdf(file);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    QVERIFY(bytes.startsWith("%PDF-"));
+    QCOMPARE(pdfPages(bytes), doc.pageCount());
+
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (!pdftotext.isEmpty()) {
+        QProcess p;
+        p.start(pdftotext, {"-layout", file, "-"});
+        QVERIFY(p.waitForFinished(30000));
+        // Ligatures come out as one character ("ﬁ").
+        const QString text = QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0xFB01), QLatin1String("fi"));
+        QVERIFY2(text.contains(QStringLiteral("Página 3 de %1").arg(doc.pageCount())), qPrintable(text.left(400)));
+        QVERIFY(text.contains("site149.example"));
+        QVERIFY(text.contains("Total: 150 filas"));
+        QVERIFY(text.contains("138825"));   // visits 1000 + 999 + ... + 851
+    }
+
+    // No rows: one page, still a valid file.
+    FakeData none = rankingData(0);
+    exportPdf(file, "url_00", none, header());
+    QVERIFY(pdf.open(QIODevice::ReadOnly) || (pdf.close(), pdf.open(QIODevice::ReadOnly)));
+    QCOMPARE(pdfPages(pdf.readAll()), 1);
+}
+
+void tst_ReportDocument::pdfExportErrors()
+{
+    FakeData data = rankingData(5);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, exportPdf(m_dir.filePath("no/such/dir/x.pdf"), "url_00.rtm", data, header()));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, exportPdf(m_dir.filePath("x.pdf"), "nonexistent.rtm", data, header()));
+    QVERIFY(!QFile::exists(m_dir.filePath("x.pdf")));
+}
+
+QTEST_MAIN(tst_ReportDocument)
+#include "tst_ReportDocument.moc"

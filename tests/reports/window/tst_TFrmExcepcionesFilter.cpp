@@ -1,0 +1,220 @@
+#include "FilterStore.h"
+#include "ReportRun.h"
+#include "TFrmExcepcionesFilter.h"
+
+#include "../core/ReportFixture.h"
+#include "TestDatabases.h"
+
+#include "db/DbError.h"
+#include "db/DbQuery.h"
+#include "db/TDatos.h"
+#include "ui/MessageBoxes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <map>
+#include <memory>
+
+namespace {
+const QDate day10{2024, 3, 10};
+}
+
+// Exclusion filters: clauses, their effect on real statements, the dialog, and saving as
+// one transaction, on SQLite and PostgreSQL.
+class tst_TFrmExcepcionesFilter : public QObject
+{
+    Q_OBJECT
+
+    TestDatabases m_dbs;
+    QTemporaryDir m_home;
+    QStringList m_messages;
+
+    std::unique_ptr<TDatos> datos(DbBackend backend)
+    {
+        auto d = std::make_unique<TDatos>(TDatos::Program::Reports);
+        d->ADOConnection.setParams(m_dbs.fresh(backend));
+        ReportFixture::fill(d->ADOConnection);
+        return d;
+    }
+
+    static int report1Rows(DbConnection &db)
+    {
+        ReportRun run(db);
+        run.start({1, day10, day10, "FECHA", " ASC", FilterStore(db).buildClauses(0)});
+        run.fetchAll();
+        return run.rows()->rowCount();
+    }
+
+    static QStringList stored(DbConnection &db)
+    {
+        QSqlQuery q = db.run("SELECT TYPE, HTTP, USUARIO, EQUIPO FROM FILTERS ORDER BY TYPE, HTTP, USUARIO, EQUIPO");
+        QStringList rows;
+        while (q.next())
+            rows << QStringLiteral("%1|%2|%3|%4").arg(q.value(0).toString(), q.value(1).toString(),
+                                                       q.value(2).toString(), q.value(3).toString());
+        return rows;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("PALVORIN_HOME", m_home.path().toUtf8());
+        m_dbs.startPostgres();
+        MessageBoxes::setInterceptor([this](MessageBoxes::Icon, const QString &, const QString &text) {
+            m_messages << text;
+            return MessageBoxes::Answer::Yes;
+        });
+    }
+
+    void clauseText()
+    {
+        QCOMPARE(FilterStore::clause("LOG_APPS.USUARIO", 1, {"user1", "user2"}),
+                 " AND ( LOG_APPS.USUARIO = 'user1' OR LOG_APPS.USUARIO = 'user2' )");
+        QCOMPARE(FilterStore::clause("LOG_HTTP.DOMINIO", 0, {"o'neil.com"}), " AND LOG_HTTP.DOMINIO <> 'o''neil.com'");
+        QCOMPARE(FilterStore::clause("LOG_HTTP.DOMINIO", 1, {}), "");
+        QCOMPARE(FilterStore::clause("LOG_HTTP.DOMINIO", 5, {"x"}), "");
+    }
+
+    void filtersApplied_data()
+    {
+        QTest::addColumn<DbBackend>("backend");
+        QTest::addColumn<int>("category");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<int>("rows");
+        for (const auto &[name, backend] : {std::pair{"SQLite", DbBackend::SQLite}, {"PostgreSQL", DbBackend::PostgreSQL}}) {
+            // Excluding a user also drops the row whose user is null.
+            QTest::addRow("%s/exclude user with quote", name) << backend << 1 << true << 0 << QStringList{"o'neil"} << 5;
+            QTest::addRow("%s/include computer", name) << backend << 2 << true << 1 << QStringList{"PC02"} << 2;
+            QTest::addRow("%s/exclude domain with quote", name) << backend << 0 << true << 0 << QStringList{"c'q.com"} << 5;
+            QTest::addRow("%s/include two domains", name) << backend << 0 << true << 1 << QStringList{"b.com", "c'q.com"} << 3;
+            QTest::addRow("%s/include, empty list", name) << backend << 0 << true << 1 << QStringList{} << 7;
+            QTest::addRow("%s/switched off", name) << backend << 1 << false << 0 << QStringList{"ana"} << 7;
+        }
+    }
+
+    void filtersApplied()
+    {
+        QFETCH(DbBackend, backend);
+        QFETCH(int, category);
+        QFETCH(bool, on);
+        QFETCH(int, mode);
+        QFETCH(QStringList, values);
+        QFETCH(int, rows);
+        if (!m_dbs.available(backend))
+            QSKIP(qPrintable(m_dbs.skipReason(backend)));
+        auto d = datos(backend);
+        TFilterSettings settings;
+        settings.activate[std::size_t(category)] = on;
+        settings.type[std::size_t(category)] = mode;
+        std::array<QStringList, 3> lists;
+        lists[std::size_t(category)] = values;
+        FilterStore(d->ADOConnection).save(0, settings, lists);
+        QCOMPARE(FilterStore(d->ADOConnection).entries(0, category), values);
+        QCOMPARE(report1Rows(d->ADOConnection), rows);
+    }
+
+    void dialog()
+    {
+        auto d = datos(DbBackend::SQLite);
+        QWidget parent;
+        TFrmExcepcionesFilter dlg(*d, &parent);
+        dlg.prepare(0, "Navegación web", "Dominio de dirección URL", day10, day10);
+        QCOMPARE(dlg.availableValues(0), (QStringList{"a.com", "b.com", "c'q.com"}));
+        QCOMPARE(dlg.availableValues(1), (QStringList{"ana", "bob", "o'neil"}));
+
+        auto *tree = dlg.findChild<QTreeWidget *>("TreeView");
+        auto *box = dlg.findChild<QComboBox *>("cmb_aux_TabReport");
+        auto *add = dlg.findChild<QPushButton *>("BtnAdd");
+        QVERIFY(!add->isEnabled());
+        tree->setCurrentItem(tree->topLevelItem(1));
+        QCOMPARE(box->count(), 3);
+        box->setCurrentIndex(2);
+        emit box->activated(2);
+        QVERIFY(add->isEnabled());
+        add->click();
+        QCOMPARE(dlg.entries(1), QStringList{"o'neil"});
+        QCOMPARE(dlg.availableValues(1), (QStringList{"ana", "bob"}));
+        // The same text in another case is not added again.
+        box->setEditText("O'NEIL");
+        add->click();
+        QCOMPARE(dlg.entries(1), QStringList{"o'neil"});
+        QCOMPARE(m_messages.size(), 1);
+        dlg.findChild<QCheckBox *>("chk_activate")->setChecked(true);
+        // Changes in one category stay while another is shown.
+        tree->setCurrentItem(tree->topLevelItem(2));
+        dlg.findChild<QPushButton *>("BtnAdd_All")->click();
+        QCOMPARE(dlg.entries(2).size(), 2);
+        dlg.findChild<QPushButton *>("BtnDel_All")->click();
+        QCOMPARE(dlg.entries(2).size(), 0);
+        QCOMPARE(dlg.availableValues(2), (QStringList{"PC01", "PC02"}));
+        tree->setCurrentItem(tree->topLevelItem(1));
+        QCOMPARE(dlg.entries(1), QStringList{"o'neil"});
+        QVERIFY(dlg.settings().activate[1]);
+
+        // Cancel stores nothing; OK stores the kind.
+        dlg.reject();
+        QVERIFY(stored(d->ADOConnection).isEmpty());
+        dlg.findChild<QPushButton *>("BtnOK")->click();
+        QCOMPARE(stored(d->ADOConnection), QStringList{"0||o'neil|"});
+        QCOMPARE(report1Rows(d->ADOConnection), 5);
+        // Next opening: the removed value comes back, the entry is listed.
+        dlg.prepare(0, "Navegación web", "Dominio de dirección URL", day10, day10);
+        QCOMPARE(dlg.entries(1), QStringList{"o'neil"});
+        QCOMPARE(dlg.availableValues(1), (QStringList{"ana", "bob"}));
+        // A period without log rows: no available value, entries still there.
+        dlg.prepare(0, "Navegación web", "Dominio de dirección URL", QDate(2030, 1, 1), QDate(2030, 1, 1));
+        QVERIFY(dlg.availableValues(1).isEmpty());
+        QCOMPARE(dlg.entries(1), QStringList{"o'neil"});
+    }
+
+    void saveIsAtomic_data()
+    {
+        QTest::addColumn<DbBackend>("backend");
+        QTest::newRow("SQLite") << DbBackend::SQLite;
+        QTest::newRow("PostgreSQL") << DbBackend::PostgreSQL;
+    }
+
+    // A failure in the middle of a save (here a trigger refusing one user) leaves the stored
+    // entries and switches exactly as they were.
+    void saveIsAtomic()
+    {
+        QFETCH(DbBackend, backend);
+        if (!m_dbs.available(backend))
+            QSKIP(qPrintable(m_dbs.skipReason(backend)));
+        auto d = datos(backend);
+        DbConnection &db = d->ADOConnection;
+        FilterStore store(db);
+        TFilterSettings before;
+        before.activate = {true, false, false};
+        store.save(0, before, {QStringList{"b.com"}, QStringList{}, QStringList{}});
+        if (backend == DbBackend::SQLite) {
+            db.execute("CREATE TRIGGER refuse BEFORE INSERT ON FILTERS WHEN NEW.USUARIO = 'boom' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        } else {
+            db.execute("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF NEW.usuario = 'boom' THEN "
+                       "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+            db.execute("CREATE TRIGGER refuse BEFORE INSERT ON FILTERS FOR EACH ROW EXECUTE FUNCTION refuse()");
+        }
+        TFilterSettings after;
+        after.activate = {false, true, true};
+        after.type = {1, 1, 1};
+        QVERIFY_THROWS_EXCEPTION(DbError, store.save(0, after, {QStringList{"a.com", "c'q.com"}, QStringList{"ana", "boom"},
+                                                                QStringList{"PC01"}}));
+        QCOMPARE(stored(db), QStringList{"0|b.com||"});
+        QCOMPARE(store.readSettings(0), before);
+        // The connection is usable afterwards and a good save goes through.
+        store.save(0, after, {QStringList{"a.com"}, QStringList{"ana"}, QStringList{}});
+        QCOMPARE(stored(db).size(), 2);
+        QCOMPARE(store.readSettings(0), after);
+    }
+};
+
+QTEST_MAIN(tst_TFrmExcepcionesFilter)
+#include "tst_TFrmExcepcionesFilter.moc"

@@ -1,0 +1,253 @@
+#include "TFrmlistados.h"
+
+#include "../core/ReportFixture.h"
+#include "TestDatabases.h"
+
+#include "config/ProgramFolder.h"
+#include "db/DbConnection.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+// The reports window driven by objectName over a SQLite fixture (the login is done by hand).
+class tst_TFrmlistados : public QObject
+{
+    Q_OBJECT
+
+    TestDatabases m_dbs;
+    QTemporaryDir m_home;
+    ConnectionParams m_fixture;
+    std::unique_ptr<TFrmlistados> w;
+
+    template <typename T> T *child(const char *name)
+    {
+        T *c = w->findChild<T *>(QLatin1String(name));
+        if (!c)
+            qFatal("no widget %s", name);
+        return c;
+    }
+    QTreeWidgetItem *node(int report)
+    {
+        const auto items = child<QTreeWidget>("TreeView_TabReports")
+                               ->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive);
+        for (QTreeWidgetItem *item : items)
+            if (item->data(0, Qt::UserRole).toInt() == report)
+                return item;
+        return nullptr;
+    }
+    void select(int report) { child<QTreeWidget>("TreeView_TabReports")->setCurrentItem(node(report)); }
+    QString status(int section)
+    {
+        QLabel *label = child<QLabel>(qPrintable(QStringLiteral("Header_TabReports_Section%1").arg(section)));
+        return section == 0 ? label->property("statusText").toString() : label->text();
+    }
+    QString cell(int row, int column) { return w->model().cellText(row, column); }
+    QHeaderView *titles() { return child<QTableView>("DBGrid_TabReports")->horizontalHeader(); }
+    void waitFetched() { QTRY_VERIFY_WITH_TIMEOUT(!w->fetching(), 20000); }
+
+    void openWindow(const ConnectionParams &params)
+    {
+        w = std::make_unique<TFrmlistados>();
+        w->datos().ADOConnection.setParams(params);
+        w->afterLogin(QStringLiteral("server"), QStringLiteral("database"), QStringLiteral("ADMIN"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("PALVORIN_HOME", m_home.path().toUtf8());
+        m_fixture = m_dbs.fresh(DbBackend::SQLite);
+        DbConnection db;
+        db.setParams(m_fixture);
+        ReportFixture::fill(db);
+    }
+
+    void init() { openWindow(m_fixture); }
+    void cleanup() { w.reset(); }
+
+    void startUp()
+    {
+        QCOMPARE(w->selectedReport(), 0);
+        QVERIFY(node(0)->isExpanded());
+        QCOMPARE(child<QDateEdit>("DateTime_1_TabReport")->date(), QDate::currentDate());
+        QCOMPARE(child<QDateEdit>("DateTime_2_TabReport")->date(), QDate::currentDate());
+        QCOMPARE(child<QComboBox>("cmb_TabReport")->currentIndex(), 0);
+        QCOMPARE(w->model().columnCount(), 3);
+        QCOMPARE(w->model().rowCount(), 0);
+        QCOMPARE(child<QTableView>("DBGrid_TabReports")->columnWidth(1), 97);
+        QCOMPARE(status(0), "Ready.");
+        QCOMPARE(status(3), "0 Rows");
+        QCOMPARE(status(1), "server");
+        QCOMPARE(node(5)->text(0), "Aplicaciones utilizadas");
+    }
+
+    void runsAndOrdering()
+    {
+        child<QDateEdit>("DateTime_1_TabReport")->setDate(QDate(2024, 3, 10));
+        child<QDateEdit>("DateTime_2_TabReport")->setDate(QDate(2024, 3, 10));
+        select(1);
+        waitFetched();
+        QCOMPARE(w->model().rowCount(), 7);
+        QCOMPARE(status(0), "Query executed successfully.");
+        QCOMPARE(status(3), "7 Rows");
+        QCOMPARE(child<QLabel>("lbl_TabReport_Title")->text(), "Sitios web visitados");
+        QCOMPARE(child<QComboBox>("cmb_ord_TabReport")->currentIndex(), 4);
+        QCOMPARE(child<QComboBox>("cmb_ord_TabReport_1")->currentText(), "ASC");
+        QCOMPARE(w->sortedColumn(), 4);
+        QVERIFY(w->sortArrowUp());
+
+        // Title clicks turn the direction at each click.
+        emit titles()->sectionClicked(4);
+        waitFetched();
+        QCOMPARE(cell(0, 5), "23:59:59");
+        QVERIFY(!w->sortArrowUp());
+        QCOMPARE(child<QComboBox>("cmb_ord_TabReport_1")->currentText(), "DESC");
+        emit titles()->sectionClicked(4);
+        waitFetched();
+        QCOMPARE(cell(0, 5), "00:00:00");
+
+        // Widths the user set survive a run of another report of the same set.
+        child<QTableView>("DBGrid_TabReports")->setColumnWidth(3, 222);
+        select(2);
+        waitFetched();
+        QCOMPARE(w->model().rowCount(), 1);
+        QCOMPARE(child<QTableView>("DBGrid_TabReports")->columnWidth(3), 222);
+        select(5);
+        QCOMPARE(child<QTableView>("DBGrid_TabReports")->columnWidth(3), 175);
+        QCOMPARE(cell(2, 7), "19:26:40");
+
+        // State title of report 3: no selector item; a later Consultar takes FECHA again.
+        select(3);
+        emit titles()->sectionClicked(6);
+        QCOMPARE(child<QComboBox>("cmb_ord_TabReport")->currentIndex(), -1);
+        QCOMPARE(cell(0, 6), "Bloqueada");   // the arrow was up: descending now
+        QCOMPARE(cell(2, 6), "Permitida");
+        QTest::mouseClick(child<QPushButton>("BtnView"), Qt::LeftButton);
+        QCOMPARE(cell(0, 5), "23:59:59");
+
+        // Rankings: the position title does nothing; the domain title orders by domain.
+        select(0);
+        QCOMPARE(cell(0, 2), "a.com");
+        emit titles()->sectionClicked(0);
+        QCOMPARE(cell(0, 2), "a.com");
+        emit titles()->sectionClicked(2);
+        QCOMPARE(cell(0, 2), "a.com");
+        QCOMPARE(cell(2, 0), "2");
+        QCOMPARE(child<QComboBox>("cmb_ord_TabReport")->currentIndex(), 1);
+
+        // Application ranking by "TIEMPO": arrow on the time column.
+        select(4);
+        QCOMPARE(w->sortedColumn(), 2);
+        QVERIFY(!w->sortArrowUp());
+
+        // Report 10 resets both selectors to its defaults.
+        select(10);
+        QCOMPARE(child<QComboBox>("cmb_ord_TabReport")->currentIndex(), 7);
+        QCOMPARE(child<QComboBox>("cmb_ord_TabReport_1")->currentText(), "ASC");
+
+        // 13 then 14: only the last column changes.
+        select(13);
+        child<QTableView>("DBGrid_TabReports")->setColumnWidth(0, 140);
+        select(14);
+        QCOMPARE(w->model().headerData(3, Qt::Horizontal).toString(), "Hora fin");
+        QCOMPARE(cell(0, 3), "09:02:05");
+        QCOMPARE(child<QTableView>("DBGrid_TabReports")->columnWidth(0), 140);
+
+        // Service events; reports 12 to 15 have no filters.
+        select(15);
+        QTest::mouseClick(child<QTreeWidget>("TreeView_TabReports")->viewport(), Qt::LeftButton, {},
+                          child<QTreeWidget>("TreeView_TabReports")->visualItemRect(node(15)).center());
+        QVERIFY(!child<QPushButton>("BtnExcepciones")->isEnabled());
+        QCOMPARE(cell(2, 1), "");
+        QCOMPARE(cell(1, 1), "Equipo apagado");
+
+        // An empty period: columns, no rows, no rule.
+        child<QDateEdit>("DateTime_1_TabReport")->setDate(QDate(2030, 1, 1));
+        child<QDateEdit>("DateTime_2_TabReport")->setDate(QDate(2030, 1, 1));
+        select(12);
+        QCOMPARE(w->model().rowCount(), 0);
+        QCOMPARE(w->model().rule(), ReportCatalog::CellRule::None);
+        QCOMPARE(status(3), "0 Rows");
+    }
+
+    // Pictures for a person to look at: PALVORIN_SCREENSHOT_DIR=<folder>.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("PALVORIN_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("PALVORIN_SCREENSHOT_DIR not set");
+        // The staged program folder: language files, icons, report templates.
+        qputenv("PALVORIN_HOME", qgetenv("PALVORIN_STAGE_DIR"));
+        openWindow(m_fixture);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        child<QDateEdit>("DateTime_1_TabReport")->setDate(QDate(2024, 3, 10));
+        child<QDateEdit>("DateTime_2_TabReport")->setDate(QDate(2024, 3, 10));
+        const auto shot = [&](const char *name) {
+            QTest::qWait(200);
+            w->grab().save(dir + "/" + name + ".png");
+        };
+        select(1);
+        shot("grid-report1");
+        select(0);
+        shot("ranking-report0");
+        select(5);
+        shot("grid-report5");
+        select(15);
+        shot("grid-report15");
+        select(5);
+        child<QComboBox>("cmb_TabReport")->setCurrentIndex(1);
+        shot("preview-report5");
+        child<QComboBox>("cmb_TabReport")->setCurrentIndex(0);
+        qputenv("PALVORIN_HOME", m_home.path().toUtf8());
+    }
+
+    // A big log shows its first screen at once and reads the rest while the window runs.
+    void firstScreenThenRest()
+    {
+        const ConnectionParams big = m_dbs.fresh(DbBackend::SQLite);
+        {
+            DbConnection db;
+            db.setParams(big);
+            db.beginTransaction();
+            for (int i = 0; i < 30000; ++i)
+                db.execute("INSERT INTO LOG_HTTP (USUARIO, EQUIPO, DATE, DOMINIO, URL, ESTADO) VALUES "
+                           "('u', 'PC', :d, 'd.com', 'http://d.com/', 0)",
+                           {{"d", QStringLiteral("2024-03-10 %1:%2:%3")
+                                      .arg(i / 3600 % 24, 2, 10, QLatin1Char('0'))
+                                      .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                                      .arg(i % 60, 2, 10, QLatin1Char('0'))}});
+            db.commit();
+        }
+        openWindow(big);
+        child<QDateEdit>("DateTime_1_TabReport")->setDate(QDate(2024, 3, 10));
+        child<QDateEdit>("DateTime_2_TabReport")->setDate(QDate(2024, 3, 10));
+        select(1);
+        QCOMPARE(w->model().rowCount(), TFrmlistados::FirstScreenRows);
+        QVERIFY(w->fetching());
+        QCOMPARE(status(0), "Reading rows...");
+        waitFetched();
+        QCOMPARE(w->model().rowCount(), 30000);
+        QCOMPARE(status(3), "30000 Rows");
+        // A new run while reading drops the old statement cleanly.
+        select(2);
+        select(1);
+        QVERIFY(w->fetching());
+        select(2);
+        QVERIFY(!w->fetching());
+        QCOMPARE(w->model().rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(tst_TFrmlistados)
+#include "tst_TFrmlistados.moc"
