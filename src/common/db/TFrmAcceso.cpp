@@ -135,7 +135,7 @@ void TFrmAcceso::buildLayout()
 
     auto *bannerLabel = new QLabel(this);
     bannerLabel->setObjectName(QStringLiteral("ImgBanner"));
-    bannerLabel->setPixmap(banner(QSize(440, 64)));
+    bannerLabel->setPixmap(banner(QSize(460, 64)));
     bannerLabel->setFixedHeight(64);
     bannerLabel->setScaledContents(true);
 
@@ -157,7 +157,7 @@ void TFrmAcceso::buildLayout()
         c->setObjectName(QString::fromLatin1(name));
         c->setEditable(editable);
         c->setInsertPolicy(QComboBox::NoInsert);
-        c->setMinimumWidth(260);
+        c->setMinimumWidth(220);
         return c;
     };
     cboConnectiontype = combo("cboConnectiontype", false);
@@ -227,7 +227,7 @@ void TFrmAcceso::buildLayout()
     body->addWidget(PageControl1);
     body->addLayout(buttons);
     root->addLayout(body);
-    setFixedWidth(440);
+    setFixedWidth(460);
 
     connect(cboConnectiontype, &QComboBox::currentIndexChanged, this, &TFrmAcceso::cboConnectiontypeChange);
     connect(cmb_authentication, &QComboBox::currentIndexChanged, this, &TFrmAcceso::cmb_authenticationChange);
