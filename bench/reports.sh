@@ -1,72 +1,204 @@
 #!/usr/bin/env bash
-# The sixteen reports on demo databases of SIZES log rows (SQLite): for a 7-day and a 30-day
-# period, the program's time from run start to first screen and to all rows fetched
-# (palvorin-reports export --format time, in-process), and the bare statement through the
-# sqlite3 command-line client (same SQL text, rows written to /dev/null). Prints the ratios;
-# the last line sums up the worst ratio of the rankings and the worst times.
+# The sixteen reports on demo databases of SIZES log rows, on SQLite and on PostgreSQL: for a
+# 7-day and a 30-day period, the program's time from run start to first screen and to all
+# rows fetched (palvorin-reports export --format time, in-process), and the bare statement
+# through the database's own client (sqlite3, psql; same SQL text, rows to /dev/null).
+# Each case runs once to warm up, then RUNS times; the figures are the medians. Prints the
+# ratios; the last line sums up the worst ratio of the rankings and the worst times.
 #
-#   bench/reports.sh [SIZES]          e.g. bench/reports.sh "1000000 10000000"
+#   bench/reports.sh [SIZES] [BACKENDS]   e.g. bench/reports.sh "1000000 10000000" "sqlite postgresql"
+#   RUNS=5 bench/reports.sh               measured runs per case (default 3)
 #   BUILD_DIR=build-x bench/reports.sh
-#   BENCH_DATA=dir                    where the databases are cached (default build/bench-data)
-# Databases take minutes to create at 10M rows: they are kept and reused.
+#   BENCH_DATA=dir                        where the SQLite databases are cached (default build/bench-data)
+# SQLite databases take a while to create at 10M rows: they are kept and reused. PostgreSQL
+# runs in a throwaway cluster (temporary folder, free loopback port, fsync off) that the
+# script starts, fills and analyses, and stops and deletes on exit.
+# Other benchmarks on the machine skew the figures: run it under the shared lock, e.g.
+#   flock /tmp/palvorin-bench.lock bench/reports.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
-SIZES=${1:-1000000}
+SIZES=${1:-"1000000 10000000"}
+BACKENDS=${2:-"sqlite postgresql"}
+RUNS=${RUNS:-3}
 BUILD_DIR=${BUILD_DIR:-build}
 CACHE=${BENCH_DATA:-$ROOT/build/bench-data}
 UNTIL="2024-06-30 23:59:59"
+LAST_DAY=2024-06-30
 
 [ -f "$BUILD_DIR/build.ninja" ] || cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD_DIR" --target palvorin-reports palvorin-db stage_data >/dev/null
 STAGE=$(realpath "$BUILD_DIR/palvorin")
-command -v sqlite3 >/dev/null || { echo "reports.sh: the sqlite3 client is missing (apt-get install sqlite3)" >&2; exit 1; }
 mkdir -p "$CACHE"
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/palvorin-reports-bench-XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
+PGDATA_DIR="$WORK/pgdata"
+PG_STARTED=0
+PG_BIN=""
+PG_PORT=""
+
+as_postgres() {
+    if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+cleanup() {
+    if [ "$PG_STARTED" -eq 1 ]; then
+        as_postgres "$PG_BIN/pg_ctl" -D "$PGDATA_DIR" -m immediate -w stop >/dev/null 2>&1 || true
+    fi
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
 now() { date +%s%N; }
 
-worst_ratio=0; worst_ratio_at=""; worst_first=0; worst_first_at=""; worst_week=0; worst_week_at=""
-printf "%-9s %-6s %6s %9s %10s %10s %10s %7s\n" rows period report result first_ms all_ms bare_ms ratio
-for size in $SIZES; do
-    db="$CACHE/sqlite-$size.db"
-    if [ ! -f "$db" ]; then
-        echo "creating $db ..." >&2
-        "$STAGE/palvorin-db" create --file "$db.tmp" >/dev/null
-        "$STAGE/palvorin-db" demo --file "$db.tmp" --log-rows "$size" --days 180 --seed 7 --until "$UNTIL" >/dev/null
-        mv "$db.tmp" "$db"
+median() { # numbers as arguments
+    printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+free_port() { # a loopback port nobody answers on
+    local port
+    for _ in $(seq 50); do
+        port=$((20000 + RANDOM % 40000))
+        if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+            echo "$port"
+            return 0
+        fi
+    done
+    echo "reports.sh: no free loopback port" >&2
+    return 1
+}
+
+start_postgres() {
+    PG_BIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
+    [ -n "$PG_BIN" ] || { echo "reports.sh: PostgreSQL is not installed" >&2; return 1; }
+    [ "$(id -u)" -ne 0 ] || chown postgres:postgres "$WORK"
+    as_postgres "$PG_BIN/initdb" -D "$PGDATA_DIR" -A trust -U postgres --no-sync -E UTF8 --locale=C.UTF-8 >/dev/null
+    # Another server may take the port between the probe and the start: try a few.
+    local attempt
+    for attempt in 1 2 3; do
+        PG_PORT=$(free_port)
+        cat >"$PGDATA_DIR/postgresql.auto.conf" <<CONF
+port = $PG_PORT
+listen_addresses = '127.0.0.1'
+unix_socket_directories = '$WORK'
+fsync = off
+synchronous_commit = off
+full_page_writes = off
+shared_buffers = 512MB
+CONF
+        [ "$(id -u)" -ne 0 ] || chown postgres:postgres "$PGDATA_DIR/postgresql.auto.conf"
+        if as_postgres "$PG_BIN/pg_ctl" -D "$PGDATA_DIR" -l "$WORK/pg.log" -w -t 60 start >/dev/null; then
+            break
+        fi
+        if [ "$attempt" -eq 3 ]; then
+            tail -5 "$WORK/pg.log" >&2
+            return 1
+        fi
+    done
+    PG_STARTED=1
+}
+
+psql_bench() { # database, then psql arguments
+    local db=$1
+    shift
+    "$PG_BIN/psql" -X -h 127.0.0.1 -p "$PG_PORT" -U postgres -d "$db" -qAt "$@"
+}
+
+# The database of one backend and size, and the program folder ("home") whose config.ini
+# remembers it. Sets DB (SQLite file or PostgreSQL database name) and HOME_DIR.
+prepare() { # backend size
+    local backend=$1 size=$2
+    HOME_DIR="$WORK/home-$backend-$size"
+    mkdir -p "$HOME_DIR/database"
+    cp -r "$STAGE/language" "$HOME_DIR/"
+    if [ "$backend" = sqlite ]; then
+        DB="$CACHE/sqlite-$size.db"
+        if [ ! -f "$DB" ]; then
+            echo "creating $DB ..." >&2
+            rm -f "$DB.tmp"
+            "$STAGE/palvorin-db" create --file "$DB.tmp" >/dev/null
+            "$STAGE/palvorin-db" demo --file "$DB.tmp" --log-rows "$size" --days 180 --seed 7 --until "$UNTIL" >/dev/null
+            mv "$DB.tmp" "$DB"
+        fi
+        printf '[CONNECTION]\nTYPE=0\n\n[DBOFILES]\n%s=\n\n[OPERATOR]\nADMIN=\n' "$DB" >"$HOME_DIR/database/config.ini"
+        sqlite3 "$DB" "SELECT count(*) FROM LOG_HTTP" >/dev/null   # into the file cache
+    else
+        [ "$PG_STARTED" -eq 1 ] || start_postgres
+        DB="bench_$size"
+        echo "creating PostgreSQL database $DB ..." >&2
+        psql_bench postgres -c "CREATE DATABASE $DB" >/dev/null
+        local conninfo="host=127.0.0.1 port=$PG_PORT dbname=$DB user=postgres"
+        "$STAGE/palvorin-db" create --pg "$conninfo" >/dev/null
+        "$STAGE/palvorin-db" demo --pg "$conninfo" --log-rows "$size" --days 180 --seed 7 --until "$UNTIL" >/dev/null
+        psql_bench "$DB" -c "VACUUM (ANALYZE)" >/dev/null
+        printf '[CONNECTION]\nTYPE=1\n\n[SERVERS]\n127.0.0.1:%s=\n\n[DATABASES]\n%s=\n\n[AUTHENTICATION]\nTYPE=1\n\n[USERS]\npostgres=\n\n[PWD]\npostgres=\n\n[OPERATOR]\nADMIN=\n' \
+            "$PG_PORT" "$DB" >"$HOME_DIR/database/config.ini"
     fi
-    home="$WORK/home-$size"
-    mkdir -p "$home/database"
-    cp -r "$STAGE/language" "$home/"
-    printf '[CONNECTION]\nTYPE=0\n\n[DBOFILES]\n%s=\n\n[OPERATOR]\nADMIN=\n' "$db" > "$home/database/config.ini"
-    sqlite3 "$db" "SELECT count(*) FROM LOG_HTTP" >/dev/null   # warm the file cache
-    for days in 7 30; do
-        to=2024-06-30
-        from=$(date -d "$to - $((days - 1)) days" +%F)
-        for report in $(seq 0 15); do
-            args=(export --report "$report" --from "$from" --to "$to")
-            sql=$(PALVORIN_HOME="$home" "$STAGE/palvorin-reports" "${args[@]}" --format sql)
-            t0=$(now); sqlite3 "$db" "$sql" >/dev/null; t1=$(now)
-            bare=$(( (t1 - t0) / 1000000 ))
-            line=$(PALVORIN_HOME="$home" "$STAGE/palvorin-reports" "${args[@]}" --format time)
-            first=$(sed -E 's/.*first_ms=([0-9.]+).*/\1/' <<<"$line")
-            all=$(sed -E 's/.*all_ms=([0-9.]+).*/\1/' <<<"$line")
-            rows=$(sed -E 's/.*rows=([0-9]+).*/\1/' <<<"$line")
-            ratio=$(awk -v a="$all" -v b="$bare" 'BEGIN { printf "%.2f", a / (b < 1 ? 1 : b) }')
-            printf "%-9s %-6s %6s %9s %10s %10s %10s %7s\n" "$size" "${days}d" "$report" "$rows" "$first" "$all" "$bare" "$ratio"
-            case $report in
-            0|4|7|9)
-                if awk -v r="$ratio" -v w="$worst_ratio" 'BEGIN { exit !(r > w) }'; then
-                    worst_ratio=$ratio; worst_ratio_at="report $report ${days}d ${size}"; fi ;;
-            *)
-                if awk -v f="$first" -v w="$worst_first" 'BEGIN { exit !(f > w) }'; then
-                    worst_first=$first; worst_first_at="report $report ${days}d ${size}"; fi ;;
-            esac
-            if [ "$days" = 7 ] && awk -v a="$all" -v w="$worst_week" 'BEGIN { exit !(a > w) }'; then
-                worst_week=$all; worst_week_at="report $report ${size}"; fi
+}
+
+bare() { # backend sql: milliseconds
+    local t0 t1
+    t0=$(now)
+    if [ "$1" = sqlite ]; then
+        sqlite3 "$DB" "$2" >/dev/null
+    else
+        psql_bench "$DB" -c "$2" >/dev/null
+    fi
+    t1=$(now)
+    echo $(( (t1 - t0) / 1000000 ))
+}
+
+field() { # name line
+    sed -E "s/.*$1=([0-9.]+).*/\\1/" <<<"$2"
+}
+
+greater() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+declare -A worst_ratio worst_ratio_at worst_first worst_first_at worst_week worst_week_at
+printf "%-10s %-9s %-6s %6s %9s %10s %10s %10s %7s\n" backend rows period report result first_ms all_ms bare_ms ratio
+for backend in $BACKENDS; do
+    case $backend in
+        sqlite) command -v sqlite3 >/dev/null || { echo "reports.sh: the sqlite3 client is missing (apt-get install sqlite3)" >&2; exit 1; } ;;
+        postgresql) ;;
+        *) echo "reports.sh: unknown backend $backend" >&2; exit 2 ;;
+    esac
+    worst_ratio[$backend]=0; worst_first[$backend]=0; worst_week[$backend]=0
+    for size in $SIZES; do
+        prepare "$backend" "$size"
+        for days in 7 30; do
+            from=$(date -d "$LAST_DAY - $((days - 1)) days" +%F)
+            for report in $(seq 0 15); do
+                args=(export --report "$report" --from "$from" --to "$LAST_DAY")
+                sql=$(PALVORIN_HOME="$HOME_DIR" "$STAGE/palvorin-reports" "${args[@]}" --format sql)
+                bare "$backend" "$sql" >/dev/null
+                PALVORIN_HOME="$HOME_DIR" "$STAGE/palvorin-reports" "${args[@]}" --format time >/dev/null
+                bares=(); firsts=(); alls=()
+                for _ in $(seq "$RUNS"); do
+                    bares+=("$(bare "$backend" "$sql")")
+                    line=$(PALVORIN_HOME="$HOME_DIR" "$STAGE/palvorin-reports" "${args[@]}" --format time)
+                    firsts+=("$(field first_ms "$line")")
+                    alls+=("$(field all_ms "$line")")
+                    rows=$(field rows "$line")
+                done
+                b=$(median "${bares[@]}"); first=$(median "${firsts[@]}"); all=$(median "${alls[@]}")
+                ratio=$(awk -v a="$all" -v b="$b" 'BEGIN { printf "%.2f", a / (b < 1 ? 1 : b) }')
+                printf "%-10s %-9s %-6s %6s %9s %10s %10s %10s %7s\n" "$backend" "$size" "${days}d" "$report" "$rows" "$first" "$all" "$b" "$ratio"
+                at="report $report ${days}d ${size}"
+                case $report in
+                0|4|7|9)
+                    if greater "$ratio" "${worst_ratio[$backend]}"; then worst_ratio[$backend]=$ratio; worst_ratio_at[$backend]=$at; fi ;;
+                *)
+                    if greater "$first" "${worst_first[$backend]}"; then worst_first[$backend]=$first; worst_first_at[$backend]=$at; fi ;;
+                esac
+                if [ "$days" = 7 ] && greater "$all" "${worst_week[$backend]}"; then
+                    worst_week[$backend]=$all; worst_week_at[$backend]="report $report ${size}"; fi
+            done
         done
+        [ "$backend" = sqlite ] || psql_bench postgres -c "DROP DATABASE $DB" >/dev/null
     done
 done
-echo "SUMMARY rankings worst program/bare ratio ${worst_ratio}x ($worst_ratio_at; goal <= 1.2x); log reports worst first screen ${worst_first} ms ($worst_first_at; goal < 200 ms); worst 7-day all rows ${worst_week} ms ($worst_week_at; goal < 1000 ms)"
+summary="SUMMARY (medians of $RUNS)"
+for backend in $BACKENDS; do
+    summary+=" | $backend: rankings worst program/bare ${worst_ratio[$backend]}x (${worst_ratio_at[$backend]:-}), log reports worst first screen ${worst_first[$backend]} ms (${worst_first_at[$backend]:-}), worst 7-day all rows ${worst_week[$backend]} ms (${worst_week_at[$backend]:-})"
+done
+echo "$summary | goals: rankings <= 1.2x, first screen < 200 ms, 7-day on SQLite < 1000 ms"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <type_traits>
 
 namespace {
 
@@ -38,16 +39,41 @@ void civilFromDays(qint64 z, int &y, int &m, int &d)
     y = int(yoe + era * 400 + (m <= 2));
 }
 
-bool digits(const QString &s, int from, int count, int &out)
+template <typename Text>
+int codeAt(const Text &s, qsizetype i)
+{
+    if constexpr (std::is_same_v<Text, QString>)
+        return s.at(i).unicode();
+    else
+        return static_cast<unsigned char>(s.at(i));
+}
+
+template <typename Text>
+bool digits(const Text &s, qsizetype from, int count, int &out)
 {
     out = 0;
-    for (int i = from; i < from + count; ++i) {
-        const char16_t c = s.at(i).unicode();
-        if (c < u'0' || c > u'9')
+    for (qsizetype i = from; i < from + count; ++i) {
+        const int c = codeAt(s, i);
+        if (c < '0' || c > '9')
             return false;
-        out = out * 10 + (c - u'0');
+        out = out * 10 + (c - '0');
     }
     return true;
+}
+
+// "YYYY-MM-DD", optionally followed by " HH:MM:SS" or "THH:MM:SS" and anything after.
+template <typename Text>
+qint64 parseTimestamp(const Text &s)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+    if (s.size() >= 10 && digits(s, 0, 4, y) && codeAt(s, 4) == '-' && digits(s, 5, 2, mo) && codeAt(s, 7) == '-'
+        && digits(s, 8, 2, d) && mo >= 1 && mo <= 12 && d >= 1 && d <= 31) {
+        if (s.size() >= 19 && (codeAt(s, 10) == ' ' || codeAt(s, 10) == 'T')
+            && !(digits(s, 11, 2, h) && digits(s, 14, 2, mi) && digits(s, 17, 2, se)))
+            return ReportResult::Null;
+        return daysFromCivil(y, unsigned(mo), unsigned(d)) * 86400 + h * 3600 + mi * 60 + se;
+    }
+    return ReportResult::Null;
 }
 
 void twoDigits(QChar *out, int value)
@@ -104,25 +130,30 @@ int ReportResult::columnIndex(const QString &name) const
     return -1;
 }
 
+void ReportResult::appendString(Column &column, QString &&text)
+{
+    if (!column.shareTexts) {
+        column.texts.push_back(quint32(column.values.size()));
+        column.values.push_back(std::move(text));
+        return;
+    }
+    auto it = column.seenTexts.constFind(text);
+    if (it == column.seenTexts.constEnd()) {
+        it = column.seenTexts.insert(text, quint32(column.values.size()));
+        column.values.push_back(std::move(text));
+    }
+    column.texts.push_back(it.value());
+}
+
 void ReportResult::appendValue(Column &column, const QVariant &value)
 {
     switch (column.kind) {
-    case Kind::Text: {
-        if (value.isNull()) {
-            column.texts.emplace_back();
-            break;
-        }
-        QString text = value.toString();
-        if (column.shareTexts) {
-            auto it = column.seen.constFind(text);
-            if (it == column.seen.constEnd())
-                it = column.seen.insert(text, text);
-            column.texts.push_back(it.value());
-        } else {
-            column.texts.push_back(std::move(text));
-        }
+    case Kind::Text:
+        if (value.isNull())
+            column.texts.push_back(NullText);
+        else
+            appendString(column, value.toString());
         break;
-    }
     case Kind::Integer: {
         bool ok = false;
         const qint64 n = value.isNull() ? Null : value.toLongLong(&ok);
@@ -149,11 +180,60 @@ void ReportResult::appendRow(const std::vector<QVariant> &values)
     ++m_rows;
 }
 
+void ReportResult::appendText(int column, QByteArrayView utf8)
+{
+    Column &c = m_columns[std::size_t(column)];
+    if (!c.shareTexts) {
+        c.texts.push_back(quint32(c.values.size()));
+        c.values.push_back(QString::fromUtf8(utf8));
+        return;
+    }
+    // Looked up by the bytes: a repeated value costs no conversion and no allocation.
+    const std::string_view key(utf8.data(), std::size_t(utf8.size()));
+    auto it = c.seenBytes.find(key);
+    if (it == c.seenBytes.end()) {
+        it = c.seenBytes.emplace(std::string(key), quint32(c.values.size())).first;
+        c.values.push_back(utf8.isEmpty() ? QStringLiteral("") : QString::fromUtf8(utf8));
+    }
+    c.texts.push_back(it->second);
+}
+
+void ReportResult::appendInteger(int column, qint64 value)
+{
+    m_columns[std::size_t(column)].numbers.push_back(value);
+}
+
+void ReportResult::appendTimestampText(int column, QByteArrayView text)
+{
+    m_columns[std::size_t(column)].numbers.push_back(parseTimestamp(text));
+}
+
+void ReportResult::appendValue(int column, const QVariant &value)
+{
+    appendValue(m_columns[std::size_t(column)], value);
+}
+
+void ReportResult::appendNull(int column)
+{
+    Column &c = m_columns[std::size_t(column)];
+    if (c.kind == Kind::Text)
+        c.texts.push_back(NullText);
+    else
+        c.numbers.push_back(Null);
+}
+
+const QString &ReportResult::textAt(const Column &column, int row) const
+{
+    static const QString none;
+    const quint32 ref = column.texts.at(std::size_t(row));
+    return ref == NullText ? none : column.values[ref];
+}
+
 bool ReportResult::isNull(int row, int column) const
 {
     const Column &c = m_columns.at(std::size_t(column));
     if (c.kind == Kind::Text)
-        return c.texts.at(std::size_t(row)).isNull();
+        return c.texts.at(std::size_t(row)) == NullText;
     return c.numbers.at(std::size_t(row)) == Null;
 }
 
@@ -161,7 +241,7 @@ qint64 ReportResult::integer(int row, int column) const
 {
     const Column &c = m_columns.at(std::size_t(column));
     if (c.kind == Kind::Text)
-        return c.texts.at(std::size_t(row)).toLongLong();
+        return textAt(c, row).toLongLong();
     return c.numbers.at(std::size_t(row));
 }
 
@@ -169,7 +249,7 @@ QString ReportResult::text(int row, int column) const
 {
     const Column &c = m_columns.at(std::size_t(column));
     if (c.kind == Kind::Text)
-        return c.texts.at(std::size_t(row));
+        return textAt(c, row);
     const qint64 n = c.numbers.at(std::size_t(row));
     if (n == Null)
         return {};
@@ -185,8 +265,8 @@ void ReportResult::sortBy(int column, bool descending)
     const Column &key = m_columns.at(std::size_t(column));
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         if (key.kind == Kind::Text) {
-            const QString &x = key.texts[std::size_t(a)];
-            const QString &y = key.texts[std::size_t(b)];
+            const QString &x = textAt(key, a);
+            const QString &y = textAt(key, b);
             const int cmp = x.compare(y, Qt::CaseInsensitive);
             return descending ? cmp > 0 : cmp < 0;
         }
@@ -196,7 +276,7 @@ void ReportResult::sortBy(int column, bool descending)
     });
     for (Column &c : m_columns) {
         if (c.kind == Kind::Text) {
-            std::vector<QString> sorted;
+            std::vector<quint32> sorted;
             sorted.reserve(c.texts.size());
             for (int i : order)
                 sorted.push_back(c.texts[std::size_t(i)]);
@@ -227,16 +307,12 @@ qint64 ReportResult::timestampSeconds(const QVariant &value)
         const QDate d = value.toDate();
         return daysFromCivil(d.year(), unsigned(d.month()), unsigned(d.day())) * 86400;
     }
-    const QString s = value.toString();
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
-    if (s.size() >= 10 && digits(s, 0, 4, y) && s.at(4) == QLatin1Char('-') && digits(s, 5, 2, mo)
-        && s.at(7) == QLatin1Char('-') && digits(s, 8, 2, d) && mo >= 1 && mo <= 12 && d >= 1 && d <= 31) {
-        if (s.size() >= 19 && (s.at(10) == QLatin1Char(' ') || s.at(10) == QLatin1Char('T'))
-            && !(digits(s, 11, 2, h) && digits(s, 14, 2, mi) && digits(s, 17, 2, se)))
-            return Null;
-        return daysFromCivil(y, unsigned(mo), unsigned(d)) * 86400 + h * 3600 + mi * 60 + se;
-    }
-    return Null;
+    return parseTimestamp(value.toString());
+}
+
+qint64 ReportResult::timestampSeconds(QByteArrayView text)
+{
+    return parseTimestamp(text);
 }
 
 QString ReportResult::dateText(qint64 seconds)

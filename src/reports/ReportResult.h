@@ -1,17 +1,22 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class QSqlQuery;
 
-// Rows of a report in memory, column by column: texts (repeated values shared), whole
-// numbers and timestamps (seconds of the stored wall-clock time, no time zone). Serves as
-// both the rows of the report's statement and the rows the program builds itself (rankings).
+// Rows of a report in memory, column by column: texts (each distinct value stored once and
+// referred to by number), whole numbers and timestamps (seconds of the stored wall-clock
+// time, no time zone), formatted only when shown. Serves as both the rows of the report's
+// statement and the rows the program builds itself (rankings).
 class ReportResult
 {
 public:
@@ -34,6 +39,15 @@ public:
     // Appends the current row of an executed query (columns in statement order).
     void appendFrom(const QSqlQuery &query);
     void appendRow(const std::vector<QVariant> &values);
+    // A row cell by cell: one call per column, in order, then endRow(). appendText suits
+    // text columns, appendInteger number columns, appendTimestampText timestamp columns;
+    // appendValue and appendNull suit any.
+    void appendText(int column, QByteArrayView utf8);
+    void appendInteger(int column, qint64 value);
+    void appendTimestampText(int column, QByteArrayView text);
+    void appendValue(int column, const QVariant &value);
+    void appendNull(int column);
+    void endRow() { ++m_rows; }
 
     bool isNull(int row, int column) const;
     qint64 integer(int row, int column) const;    // numbers and timestamps; Null when null
@@ -43,20 +57,32 @@ public:
 
     // Seconds of a timestamp value (QDateTime or text "YYYY-MM-DD HH:MM:SS[.fff]" / ISO 'T').
     static qint64 timestampSeconds(const QVariant &value);
+    static qint64 timestampSeconds(QByteArrayView text);
     static QString dateText(qint64 seconds);      // dd/mm/yyyy
     static QString timeText(qint64 seconds);      // hh:nn:ss
 
 private:
+    static constexpr quint32 NullText = std::numeric_limits<quint32>::max();
+    struct BytesHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
     struct Column
     {
         QString name;
         Kind kind{Kind::Text};
         bool shareTexts{true};
-        std::vector<QString> texts;
+        std::vector<quint32> texts;      // per row: index in values, NullText when null
+        std::vector<QString> values;
         std::vector<qint64> numbers;
-        QHash<QString, QString> seen;
+        // Values already held, by their UTF-8 bytes or by their text (whichever way they came).
+        std::unordered_map<std::string, quint32, BytesHash, std::equal_to<>> seenBytes;
+        QHash<QString, quint32> seenTexts;
     };
-    void appendValue(Column &column, const QVariant &value);
+    static void appendValue(Column &column, const QVariant &value);
+    static void appendString(Column &column, QString &&text);
+    const QString &textAt(const Column &column, int row) const;
 
     std::vector<Column> m_columns;
     int m_rows{0};

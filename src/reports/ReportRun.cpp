@@ -16,6 +16,8 @@ bool ReportRun::ranking() const
 
 void ReportRun::abandon()
 {
+    m_sqlite.reset();
+    m_pg.reset();
     m_query.reset();
 }
 
@@ -35,22 +37,53 @@ void ReportRun::start(const Request &request)
     const SqlDialect &dialect = m_connection.dialect();
     m_statement = ReportStatements::build(request.report, dialect, request.order.trimmed(), m_request.direction,
                                           request.clauses);
-    QSqlQuery query = m_connection.run(m_statement, {{QStringLiteral("p1"), dialect.periodStart(request.first)},
-                                                     {QStringLiteral("p2"), dialect.periodEnd(request.last)}});
-    const QSqlRecord record = query.record();
-    QStringList names;
-    for (int i = 0; i < record.count(); ++i)
-        names << record.fieldName(i);
-    m_log->setColumns(names);
-    m_query.emplace(std::move(query));
+    const QVariantMap params{{QStringLiteral("p1"), dialect.periodStart(request.first)},
+                             {QStringLiteral("p2"), dialect.periodEnd(request.last)}};
+    if (m_connection.params().backend == DbBackend::SQLite)
+        m_sqlite = SqliteCursor::open(m_connection.database(), m_statement, params);
+    else if (m_connection.params().backend == DbBackend::PostgreSQL)
+        m_pg = PgCursor::open(m_connection.database(), m_statement, params);
+    if (m_sqlite) {
+        m_log->setColumns(m_sqlite->columnNames());
+    } else if (m_pg) {
+        m_log->setColumns(m_pg->columnNames());
+        if (m_pg->atEnd())
+            m_pg.reset();
+    } else {
+        QSqlQuery query = m_connection.run(m_statement, params);
+        const QSqlRecord record = query.record();
+        QStringList names;
+        for (int i = 0; i < record.count(); ++i)
+            names << record.fieldName(i);
+        m_log->setColumns(names);
+        m_query.emplace(std::move(query));
+    }
     if (ranking()) {
         fetchAll();
         buildRanking(request.report, *m_log, m_request.direction, request.order, *m_table);
     }
 }
 
+template <typename Cursor>
+int ReportRun::fetchFrom(std::unique_ptr<Cursor> &cursor, int maxRows)
+{
+    try {
+        const int n = cursor->fetch(*m_log, maxRows);
+        if (cursor->atEnd())
+            cursor.reset();
+        return n;
+    } catch (...) {
+        cursor.reset();
+        throw;
+    }
+}
+
 int ReportRun::fetch(int maxRows)
 {
+    if (m_sqlite)
+        return fetchFrom(m_sqlite, maxRows);
+    if (m_pg)
+        return fetchFrom(m_pg, maxRows);
     if (!m_query)
         return 0;
     int n = 0;
@@ -70,7 +103,7 @@ int ReportRun::fetch(int maxRows)
 
 void ReportRun::fetchAll()
 {
-    while (m_query)
+    while (!atEnd())
         fetch(4096);
 }
 

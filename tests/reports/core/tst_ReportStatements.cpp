@@ -1,3 +1,4 @@
+#include "PgCursor.h"
 #include "ReportCatalog.h"
 #include "ReportModel.h"
 #include "ReportRun.h"
@@ -215,6 +216,82 @@ private slots:
         QCOMPARE(run.fetch(100), 4);
         QVERIFY(run.atEnd());
         QCOMPARE(run.rows()->rowCount(), 7);
+    }
+
+    // SQLite rows are read from the stored values themselves: timestamps in the ISO form with
+    // fractions, texts stored as blobs, empty texts, non-ASCII texts, repeated values.
+    void sqliteStoredForms()
+    {
+        DbConnection db;
+        db.setParams(m_dbs.fresh(DbBackend::SQLite));
+        ReportFixture::fill(db);
+        db.execute(u"INSERT INTO LOG_HTTP (USUARIO, EQUIPO, DATE, DOMINIO, URL, ESTADO) VALUES "
+                   "(x'C3A96D696C65', '', '2024-03-20T10:11:12.500', 'x.com', 'http://x.com/\u00fc', 0), "
+                   "('\u00e9mile', 'PC09', '2024-03-20 10:11:13', 'x.com', 'http://x.com/', 0), "
+                   "('ana', 'PC09', '2024-03-20 10:11:14', 'x.com', 'http://x.com/f.ZIP', 1)"_s);
+        const QDate day20{2024, 3, 20};
+        // (Stored as text, the 'T' form sorts after the blank form of the same day.)
+        QCOMPARE(gridLines(db, 1, day20, day20),
+                 (QStringList{u"\u00e9mile|PC09|x.com|http://x.com/|20/03/2024|10:11:13"_s,
+                              u"\u00e9mile||x.com|http://x.com/\u00fc|20/03/2024|10:11:12"_s}));
+        QCOMPARE(gridLines(db, 3, day20, day20), QStringList{"ana|PC09|x.com|http://x.com/f.ZIP|20/03/2024|10:11:14|Bloqueada"});
+        QCOMPARE(gridLines(db, 0, day20, day20), QStringList{"1|2|x.com"});
+
+        ReportRun run(db);
+        run.start({1, day20, day20, "FECHA", " ASC", {}});
+        run.fetchAll();
+        QVERIFY(!run.rows()->isNull(1, 1));
+        QVERIFY(run.rows()->text(1, 1).isEmpty());
+    }
+
+    // A run left half read gives the connection back: the next statements run, the rows
+    // read stay, and a new run reads from the start.
+    void abandonHalfRead_data() { periods_data(); }
+
+    void abandonHalfRead()
+    {
+        CONNECTION_OR_SKIP(db);
+        ReportRun run(*db);
+        run.start({1, day10, day10, "FECHA", " ASC", {}});
+        QCOMPARE(run.fetch(2), 2);
+        const auto firstRows = run.rows();
+        run.abandon();
+        QVERIFY(run.atEnd());
+        QCOMPARE(firstRows->rowCount(), 2);
+        QSqlQuery count = db->run("SELECT COUNT(*) FROM LOG_HTTP");
+        QVERIFY(count.next());
+        QCOMPARE(count.value(0).toInt(), 12);
+        count = QSqlQuery();
+        QCOMPARE(gridLines(*db, 1, day10, day10).size(), 7);
+        // A statement error surfaces as DbError and leaves the connection usable.
+        FilterClauses bad;
+        bad.users = " AND NO_SUCH_COLUMN = 1";
+        QVERIFY_THROWS_EXCEPTION(DbError, run.start({1, day10, day10, "FECHA", " ASC", bad}));
+        QCOMPARE(gridLines(*db, 2, day10, day10).size(), 1);
+    }
+
+    void pgPositional_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("two") << "a >= :p1 AND a < :P2 AND b = :p1" << "a >= $1 AND a < $2 AND b = $1"
+                             << QStringList{"p1", "P2"};
+        QTest::newRow("quoted") << "u = 'x :p1 ''y:p2' AND \"c:p3\" = :p2" << "u = 'x :p1 ''y:p2' AND \"c:p3\" = $1"
+                                << QStringList{"p2"};
+        QTest::newRow("cast and comment") << "d::date = :p1 -- :p2\n" << "d::date = $1 -- :p2\n" << QStringList{"p1"};
+        QTest::newRow("time of day") << "'10:30' < x1:p1" << "'10:30' < x1:p1" << QStringList{};
+    }
+
+    // Named placeholders become libpq's numbers; quoted text, casts and comments stay.
+    void pgPositional()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, names);
+        QStringList found;
+        QCOMPARE(PgCursor::positional(sql, found), expected);
+        QCOMPARE(found, names);
     }
 
     void durationText_data()
