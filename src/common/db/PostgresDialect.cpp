@@ -29,9 +29,11 @@ QString PostgresDialect::substring(const QString &expr, const QString &start1, c
 
 QString PostgresDialect::endsWith(const QString &expr, const QString &suffix) const
 {
-    // ILIKE: letter case ignored as in the other backends (citext and text alike).
-    return QStringLiteral("CAST(") + expr + QStringLiteral(" AS text) ILIKE ")
-        + quoteLiteral(likeSuffixPattern(suffix, false)) + QStringLiteral(" ESCAPE '\\'");
+    // The tail of the text compared in lower case: letter case ignored as in the other
+    // backends, and several times cheaper per row than an ILIKE pattern.
+    const qsizetype characters = suffix.toUcs4().size();
+    return QStringLiteral("lower(right(CAST(") + expr + QStringLiteral(" AS text), ")
+        + QString::number(characters) + QStringLiteral(")) = lower(") + quoteLiteral(suffix) + QLatin1Char(')');
 }
 
 QString PostgresDialect::identityColumn() const
