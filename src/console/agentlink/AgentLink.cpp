@@ -50,12 +50,11 @@ QByteArray AgentLink::SSClientRead(AgentConnection &conexion, QByteArrayView byt
     if (!entrada)
         return {};
     entrada->Etiqueta = std::move(mensaje.etiqueta);
-    entrada->Respuesta = std::move(mensaje.carga);
     if (entrada->SinConexion) {
         entrada->SinConexion = false;
         m_lista.solicitarRepintado(*entrada);
     }
-    if (entrada->ProcesarRespuesta())
+    if (entrada->recibirRespuesta(std::move(mensaje.carga)))
         m_lista.solicitarRepintado(*entrada);
     m_ultimoHost = mensaje.host;
     conexion.host = std::move(mensaje.host);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -100,6 +101,7 @@ bool AgentServer::listen(const QHostAddress &address, quint16 port)
     m_lectura = std::make_unique<char[]>(std::size_t(kMaxLectura));
     m_parar = false;
     m_hilo = std::thread{[this] { run(); }};
+    ::pthread_setname_np(m_hilo.native_handle(), "palvorin-agents");
     return true;
 }
 

@@ -33,6 +33,9 @@ ListaPuestos::ListaPuestos(TDatos &datos, QObject *parent)
                 repintarEnHiloPrincipal(*entrada);
         });
     m_bombas->setIntervalo(std::chrono::milliseconds{kIntervaloPing});
+    m_entregaRepintados.setSingleShot(true);
+    m_entregaRepintados.setInterval(kDemoraRepintados);
+    connect(&m_entregaRepintados, &QTimer::timeout, this, &ListaPuestos::repintarPendientes);
 }
 
 ListaPuestos::~ListaPuestos()
@@ -224,15 +227,16 @@ TTareaCliente *ListaPuestos::buscarHost(const QString &host) const
     auto it = m_porHost.constFind(clave);
     if (it == m_porHost.constEnd())
         return nullptr;
-    TTareaCliente *primera = it.value();
-    if (++it == m_porHost.constEnd() || it.key() != clave)
-        return primera;
+    // count() looks at this key's entries only; stepping the iterator past them would
+    // compare the next bucket's key as well, a cache miss on every message.
+    if (m_porHost.count(clave) == 1)
+        return it.value();
     // Hosts differing only in case: the first one in table order.
     for (const auto &entrada : m_puestos) {
         if (TextCodec::asciiUpper(entrada->Host) == clave)
             return entrada.get();
     }
-    return primera;
+    return it.value();
 }
 
 TTareaCliente *ListaPuestos::buscarHostExacto(const QString &host) const
@@ -324,8 +328,16 @@ void ListaPuestos::solicitarRepintado(TTareaCliente &entrada)
         primero = m_pendientes.empty();
         m_pendientes.push_back(entrada.weak_from_this());
     }
+    // Only the first request of a burst wakes the main thread; the rest join it until the
+    // burst is handed over.
     if (primero)
-        QMetaObject::invokeMethod(this, &ListaPuestos::repintarPendientes, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &ListaPuestos::programarRepintados, Qt::QueuedConnection);
+}
+
+void ListaPuestos::programarRepintados()
+{
+    if (!m_entregaRepintados.isActive())
+        m_entregaRepintados.start();
 }
 
 void ListaPuestos::repintarPendientes()

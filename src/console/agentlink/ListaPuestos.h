@@ -5,6 +5,7 @@
 #include <QMultiHash>
 #include <QObject>
 #include <QRecursiveMutex>
+#include <QTimer>
 
 #include <memory>
 #include <mutex>
@@ -26,6 +27,9 @@ class ListaPuestos : public QObject
 
 public:
     static constexpr int kIntervaloPing = 1000;   // ms, length of a pump cycle
+    // Rows that the agent server asks to repaint are handed to the main thread in batches,
+    // one at most this often (ms), so that thousands of agents do not wake it for each.
+    static constexpr int kDemoraRepintados = 10;
 
     explicit ListaPuestos(TDatos &datos, QObject *parent = nullptr);
     ~ListaPuestos() override;
@@ -69,8 +73,9 @@ public:
     void ApagarElegidos(const PuestosElegidos &elegidos, int modo);
     void CerrarSesionElegidos(const PuestosElegidos &elegidos, int fila);
 
-    // Repaints the entry's row on the main thread: at once when called there, queued from
-    // any other thread (called with the lock held). A removed entry is never repainted.
+    // Repaints the entry's row on the main thread: at once when called there; from any
+    // other thread (called with the lock held) within kDemoraRepintados, together with the
+    // other rows asked for meanwhile. A removed entry is never repainted.
     void solicitarRepintado(TTareaCliente &entrada);
 
     quint64 ciclosBomba() const;
@@ -83,6 +88,7 @@ private:
     std::shared_ptr<TTareaCliente> entradaDeFila();   // from the Puestos table's current row
     void agregar(std::shared_ptr<TTareaCliente> entrada, bool iniciar);
     void repintarEnHiloPrincipal(TTareaCliente &entrada);
+    void programarRepintados();
     void repintarPendientes();
 
     TDatos &m_datos;
@@ -93,4 +99,5 @@ private:
     // Repaints asked for by other threads, handed over in one main-thread call per burst.
     std::mutex m_pendientesMutex;
     std::vector<std::weak_ptr<TTareaCliente>> m_pendientes;
+    QTimer m_entregaRepintados{this};
 };

@@ -6,6 +6,8 @@
 #include <QMutexLocker>
 #include <QObject>
 
+#include <pthread.h>
+
 PumpScheduler::PumpScheduler(QRecursiveMutex &tableLock, QObject *mainContext, Repintar repintar)
     : m_tableLock{tableLock}, m_mainContext{mainContext}, m_repintar{std::move(repintar)}
 {
@@ -43,10 +45,12 @@ void PumpScheduler::iniciar(const std::shared_ptr<TTareaCliente> &entrada)
     entrada->m_proximoCiclo = Reloj::now() + m_intervalo;
     const bool primero = m_cola.empty() || entrada->m_proximoCiclo < m_cola.begin()->first;
     m_cola.emplace(entrada->m_proximoCiclo, entrada);
-    if (!m_hilo.joinable())
+    if (!m_hilo.joinable()) {
         m_hilo = std::thread{[this] { run(); }};
-    else if (primero)
+        ::pthread_setname_np(m_hilo.native_handle(), "palvorin-pumps");
+    } else if (primero) {
         m_despertar.notify_one();
+    }
 }
 
 void PumpScheduler::detener(TTareaCliente &entrada)

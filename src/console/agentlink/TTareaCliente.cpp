@@ -50,3 +50,15 @@ bool TTareaCliente::ProcesarRespuesta()
     Sesion = !Usuarios.isEmpty();
     return LineasAnteriores != Lineas;
 }
+
+bool TTareaCliente::recibirRespuesta(QString carga)
+{
+    // Most reports repeat the previous one word for word. `Lineas` and `Usuarios` already
+    // hold what it says, so reading it again would only rebuild the same lists.
+    if (AgentMessage::esInformeSesiones(carga) && carga == Respuesta) {
+        LineasAnteriores = Lineas;
+        return false;
+    }
+    Respuesta = std::move(carga);
+    return ProcesarRespuesta();
+}

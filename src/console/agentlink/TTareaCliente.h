@@ -58,6 +58,9 @@ public:
     // Interprets `Respuesta` (session report or chat line). Returns true when the session
     // lines changed, so that the row must be repainted. Called with the table lock held.
     bool ProcesarRespuesta();
+    // Stores a message's payload in `Respuesta` and interprets it, as ProcesarRespuesta.
+    // Called with the table lock held.
+    bool recibirRespuesta(QString carga);
 
     bool bombaActiva() const { return m_bombaActiva; }
     bool quitado() const { return m_quitado; }

@@ -17,6 +17,8 @@ private slots:
     void ciclo_data();
     void ciclo();
     void procesarRespuesta();
+    void recibirRespuesta_data();
+    void recibirRespuesta();
 };
 
 void tst_AgentMessage::dividir_data()
@@ -170,6 +172,41 @@ void tst_AgentMessage::procesarRespuesta()
     QVERIFY(entrada.Lineas.isEmpty());
     QVERIFY(entrada.Usuarios.isEmpty());
     QVERIFY(!entrada.Sesion);
+}
+
+void tst_AgentMessage::recibirRespuesta_data()
+{
+    QTest::addColumn<QStringList>("cargas");
+    const QString ana = QStringLiteral("ACK\tana\tWord\tC:\\w.exe\tDoc1\r");
+    const QString luis = QStringLiteral("ACK\tluis\tExcel\tC:\\e.exe\tHoja\r");
+    QTest::newRow("same report twice") << QStringList{ana, ana, ana};
+    QTest::newRow("back to an earlier report") << QStringList{ana, luis, ana};
+    QTest::newRow("chat line between") << QStringList{ana, "MSG\tana\thola", ana, ana};
+    QTest::newRow("sign of life between") << QStringList{ana, "PING", ana};
+    QTest::newRow("empty report repeated") << QStringList{"ACK\t", "ACK\t", ana, "ACK\t"};
+    QTest::newRow("chat line repeated") << QStringList{"MSG\tana\thola", "MSG\tana\thola"};
+}
+
+// Receiving a payload behaves as storing it in Respuesta and interpreting it, whatever
+// came before.
+void tst_AgentMessage::recibirRespuesta()
+{
+    QFETCH(QStringList, cargas);
+    TTareaCliente recibida;
+    TTareaCliente procesada;
+    for (const QString &carga : cargas) {
+        recibida.EstadoComando = procesada.EstadoComando = TTareaCliente::kApagar;
+        const bool cambio = recibida.recibirRespuesta(carga);
+        procesada.Respuesta = carga;
+        QCOMPARE(cambio, procesada.ProcesarRespuesta());
+        QCOMPARE(recibida.Respuesta, procesada.Respuesta);
+        QCOMPARE(recibida.Lineas, procesada.Lineas);
+        QCOMPARE(recibida.LineasAnteriores, procesada.LineasAnteriores);
+        QCOMPARE(recibida.Usuarios, procesada.Usuarios);
+        QCOMPARE(recibida.Sesion, procesada.Sesion);
+        QCOMPARE(recibida.Entrante, procesada.Entrante);
+        QCOMPARE(recibida.EstadoComando, procesada.EstadoComando);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_AgentMessage)
