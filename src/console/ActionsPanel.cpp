@@ -105,11 +105,6 @@ int ActionsPanel::alturaBarras() const
     return total;
 }
 
-int ActionsPanel::alturaMinima() const
-{
-    return m_cabecera->height() + alturaBarras();
-}
-
 void ActionsPanel::JvAccionesResize()
 {
     if (alturaBarras() > m_panelBarras->height()) {
@@ -120,6 +115,7 @@ void ActionsPanel::JvAccionesResize()
         m_barra->hide();
         JvAccionesScrollBarChange(0);
     }
+    emit barrasCambiadas();
 }
 
 void ActionsPanel::JvAccionesScrollBarChange(int posicion)

@@ -35,7 +35,6 @@ public:
     void JvAccionesScrollBarChange(int posicion);
     int numeroLineas() const;
     int alturaBarras() const;      // per shown bar 30 + top space + items when expanded
-    int alturaMinima() const;      // the header plus the bars, for the window's minimum height
 
     // Keyboard focus mark over the panel's lines, -1 for none.
     void moverMarca(int paso);
@@ -45,6 +44,7 @@ public:
 
 signals:
     void focoCambiado(bool conFoco);
+    void barrasCambiadas();   // after JvAccionesResize: the bars' height may have changed
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

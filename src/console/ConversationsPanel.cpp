@@ -3,6 +3,7 @@
 #include "GradientHeader.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -59,6 +60,10 @@ ConversationsPanel::ConversationsPanel(QWidget *parent) : QWidget{parent}
     connect(m_enlace, &QLabel::linkActivated, this, [this] { anclar(); });
     columna->addWidget(m_anclaje);
     m_anclaje->hide();
+
+    m_soltar.setSingleShot(true);
+    m_soltar.setInterval(kEsperaSoltar);
+    connect(&m_soltar, &QTimer::timeout, this, &ConversationsPanel::soltarCola);
 }
 
 int ConversationsPanel::alturaZonaAnclaje() const
@@ -72,6 +77,7 @@ void ConversationsPanel::setCola(QWidget *cola)
     if (!cola)
         return;
     static_cast<QVBoxLayout *>(layout())->insertWidget(1, cola, 1);
+    cola->installEventFilter(this);
     cola->show();
 }
 
@@ -91,6 +97,7 @@ void ConversationsPanel::desanclar(const QRect &geometria)
             rect.moveTopLeft(disponible.topLeft());
     }
     m_cola->setGeometry(rect);
+    m_colocada = m_cola->pos();
     m_cola->show();
     m_flotando = true;
     m_tira->hide();
@@ -102,6 +109,7 @@ void ConversationsPanel::anclar()
 {
     if (!m_cola || !m_flotando)
         return;
+    m_soltar.stop();
     m_tamanoDesanclado = m_cola->size();
     m_cola->hide();
     m_cola->setParent(this, Qt::Widget);
@@ -119,8 +127,25 @@ void ConversationsPanel::mostrarCola(bool visible)
         m_cola->setVisible(visible);
 }
 
+// The floating queue came to rest after the supervisor moved it: dropped with the pointer
+// on the anchor zone, it docks there.
+void ConversationsPanel::soltarCola()
+{
+    if (!m_cola || !m_flotando || m_anclaje->isHidden())
+        return;
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        m_soltar.start();   // still held
+        return;
+    }
+    const QPoint cursor = QCursor::pos();
+    if (m_anclaje->rect().contains(m_anclaje->mapFromGlobal(cursor)) && m_cola->frameGeometry().contains(cursor))
+        anclar();
+}
+
 bool ConversationsPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_cola && event->type() == QEvent::Move && m_flotando && m_cola->pos() != m_colocada)
+        m_soltar.start();
     if (watched == m_tira) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QSize>
+#include <QTimer>
 #include <QWidget>
 
 class GradientHeader;
@@ -10,13 +11,15 @@ class QToolButton;
 
 // The conversations panel (JvMensajes): the conversation queue window docks into it and
 // can be torn off as a window of its own (by its caption strip or its float button). While
-// the queue floats the panel shows the anchor zone, whose link docks it back.
+// the queue floats the panel shows the anchor zone: its link docks the queue back, and so
+// does dropping the floating window with the pointer on the zone.
 class ConversationsPanel : public QWidget
 {
     Q_OBJECT
 
 public:
     static constexpr int kAlturaMinima = 50;
+    static constexpr int kEsperaSoltar = 300;   // ms a moved floating queue rests before it counts as dropped
 
     explicit ConversationsPanel(QWidget *parent = nullptr);
 
@@ -43,6 +46,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void soltarCola();
+
     QPointer<QWidget> m_cola;
     QWidget *m_tira{nullptr};
     QToolButton *m_flotar{nullptr};
@@ -52,4 +57,6 @@ private:
     QSize m_tamanoDesanclado{320, 240};
     QPoint m_origenArrastre;
     bool m_arrastrando{false};
+    QPoint m_colocada;   // where the panel itself put the floating queue
+    QTimer m_soltar;
 };

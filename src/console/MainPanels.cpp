@@ -2,6 +2,7 @@
 
 #include "ConversationsPanel.h"
 
+#include <QEvent>
 #include <QMainWindow>
 #include <QSplitter>
 
@@ -41,6 +42,42 @@ MainPanels::MainPanels(QMainWindow &ventana, QWidget *navegacion, QWidget *conte
     m_mensajes->setMinimumHeight(kMinMensajes);
     m_principal->setSizes({241, 463, 200});
     m_derecho->setSizes({180, 240});
+    vigilar(m_principal);
+    vigilar(m_derecho);
+}
+
+void MainPanels::vigilar(QSplitter *splitter)
+{
+    for (int i = 1; i < splitter->count(); ++i)
+        splitter->handle(i)->installEventFilter(this);
+    connect(splitter, &QSplitter::splitterMoved, this,
+            [this, splitter](int, int indice) { splitterMovido(splitter, indice); });
+}
+
+bool MainPanels::eventFilter(QObject *watched, QEvent *event)
+{
+    // A drag starts: the sizes a refused move goes back to.
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (auto *handle = qobject_cast<QSplitterHandle *>(watched)) {
+            m_arrastrado = handle->splitter();
+            m_aceptados = m_arrastrado->sizes();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MainPanels::splitterMovido(QSplitter *splitter, int indice)
+{
+    if (splitter != m_arrastrado)
+        return;   // no press on its handle: nothing to go back to
+    const QList<int> s = splitter->sizes();
+    const std::function<bool(int)> &regla =
+        splitter == m_derecho ? rechazaMensajes : (indice == 1 ? rechazaNavegacion : rechazaDerecho);
+    const int nuevo = splitter == m_derecho ? s.at(1) : (indice == 1 ? s.at(0) : s.at(2));
+    if (regla && regla(nuevo))
+        splitter->setSizes(m_aceptados);
+    else
+        m_aceptados = s;
 }
 
 bool MainPanels::navegacionVisible() const { return !m_navegacion->isHidden(); }
@@ -79,11 +116,6 @@ void MainPanels::setAlturaMensajes(int altura)
     s[1] = std::max(altura, kMinMensajes);
     s[0] = std::max(total - s[1], kMinAcciones);
     m_derecho->setSizes(s);
-}
-
-void MainPanels::setMinimoContenido(int ancho)
-{
-    m_contenido->setMinimumWidth(std::max(kMinContenido, ancho));
 }
 
 void MainPanels::setSplitterMensajesActivo(bool activo)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <functional>
 
@@ -11,7 +12,8 @@ class QWidget;
 // The panels of the main window and how they share its width: navigation | content |
 // actions over conversations, with the splitters SpNavegacion, SpAccionesMensajes and
 // SpMensajes. Showing or hiding the navigation panel while the right panel shows shares
-// the width it frees or needs between the content area and the right panel.
+// the width it frees or needs between the content area and the right panel. A splitter
+// move that the window's rules refuse is undone at once: the handle stays where it was.
 class MainPanels : public QObject
 {
     Q_OBJECT
@@ -23,6 +25,7 @@ public:
     static constexpr int kMinDerecho = 100;
     static constexpr int kMinAcciones = 50;
     static constexpr int kMinMensajes = 50;
+    static constexpr int kMinRejilla = 50;   // the grid area above SpMonitor
 
     MainPanels(QMainWindow &ventana, QWidget *navegacion, QWidget *contenido, QWidget *acciones,
                ConversationsPanel *mensajes);
@@ -56,11 +59,20 @@ public:
     // The content area's width change when the navigation panel came or went (status bar).
     std::function<void(int cambio)> cambioContenido;
 
-    // Content minimum: the grid's columns must fit.
-    void setMinimoContenido(int ancho);
     void setSplitterMensajesActivo(bool activo);
 
+    // The rules of SpNavegacion, SpAccionesMensajes and SpMensajes: true refuses the new
+    // navigation width, right panel width or conversations height.
+    std::function<bool(int nuevo)> rechazaNavegacion;
+    std::function<bool(int nuevo)> rechazaDerecho;
+    std::function<bool(int nuevo)> rechazaMensajes;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void vigilar(QSplitter *splitter);
+    void splitterMovido(QSplitter *splitter, int indice);
     void compartir(int cambio);
     void crecerVentana(int ancho, int alto);
 
@@ -71,4 +83,6 @@ private:
     ConversationsPanel *m_mensajes;
     QSplitter *m_principal{nullptr};
     QSplitter *m_derecho{nullptr};
+    QSplitter *m_arrastrado{nullptr};   // the splitter being dragged and its last sizes accepted
+    QList<int> m_aceptados;
 };

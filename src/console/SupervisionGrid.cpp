@@ -112,6 +112,7 @@ void SupervisionGrid::AjustarBarraRejilla()
 {
     const int total = alturaTotalPuestos();
     QScrollBar *barra = verticalScrollBar();
+    const bool antes = barraVisible();
     if (total > viewport()->height() && viewport()->height() > 0) {
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         barra->setPageStep(viewport()->height());
@@ -121,6 +122,8 @@ void SupervisionGrid::AjustarBarraRejilla()
         barra->setRange(0, 0);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
+    if (barraVisible() != antes)
+        emit barraCambiada(barraVisible());
 }
 
 void SupervisionGrid::LlenarRejilla(const QString &nombreGrupo)

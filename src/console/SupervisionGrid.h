@@ -61,6 +61,7 @@ signals:
     void seleccionCambiada();
     void focoCambiado(bool conFoco);
     void filaRepintada(int fila);
+    void barraCambiada(bool visible);   // the vertical scroll bar came or went
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -14,6 +14,7 @@
 #include "NavigationPane.h"
 #include "SupervisionGrid.h"
 #include "WorkstationList.h"
+#include "XpMenuStyle.h"
 
 #include "agentlink/AgentLink.h"
 #include "agentlink/ListaPuestos.h"
@@ -101,6 +102,8 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow{parent}
         },
         JvMensajes);
     m_cola->CambiarIdioma(m_idioma->language());
+    if (auto *menuCola = m_cola->findChild<QMenu *>(QStringLiteral("PopupMenuMensajes")))
+        m_estiloMenus->aplicar(*menuCola);
     JvMensajes->setCola(m_cola);
     connect(m_cola, &TFrmColaMensajes::closed, this, &TFrmMain::MensajesClick);
     connect(JvMensajes, &ConversationsPanel::desanclado, this, [this] {
@@ -125,6 +128,7 @@ TFrmMain::~TFrmMain()
 void TFrmMain::construir()
 {
     m_menu = new MainMenu(*menuBar(), m_imagenes.Menu, m_imagenes.MenuDisabled);
+    m_estiloMenus = XpMenuStyle::aplicar(*menuBar());
     conectarMenu();
 
     JvNavegacion = construirNavegacion();
@@ -133,15 +137,22 @@ void TFrmMain::construir()
     JvMensajes = new ConversationsPanel(this);
     m_paneles = std::make_unique<MainPanels>(*this, JvNavegacion, JvContenidoMonitor, m_acciones, JvMensajes);
     m_paneles->cambioContenido = [this](int cambio) { repartirEstado(cambio); };
+    m_paneles->rechazaNavegacion = [this](int nuevo) { return !SpNavegacionCanResize(nuevo); };
+    m_paneles->rechazaDerecho = [this](int nuevo) { return !SpAccionesMensajesCanResize(nuevo); };
+    m_paneles->rechazaMensajes = [this](int nuevo) { return !SpMensajesCanResize(nuevo); };
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("JvCentral"));
     auto *l = columna(central);
-    l->setContentsMargins(2, 2, 2, 2);
+    l->setContentsMargins(kMargen, kMargen, kMargen, kMargen);
     l->addWidget(m_paneles->principal());
     setCentralWidget(central);
     connect(m_paneles->principal(), &QSplitter::splitterMoved, this, [this] {
         JvContenidoStringGrid->AjustarBarraRejilla();
     });
+    // The content area absorbs every change of the panels' widths: the minimum follows it.
+    JvContenidoMonitor->installEventFilter(this);
+    connect(m_acciones, &ActionsPanel::barrasCambiadas, this, &TFrmMain::actualizarMinimos);
+    connect(JvContenidoStringGrid, &SupervisionGrid::barraCambiada, this, &TFrmMain::actualizarMinimos);
 
     QStatusBar *estado = statusBar();
     estado->setObjectName(QStringLiteral("JvStatusBar"));
@@ -252,6 +263,14 @@ QWidget *TFrmMain::construirContenido()
     lg->addWidget(JvContenidoHeaderStringGrid);
     lg->addWidget(JvContenidoStringGrid, 1);
     l->addWidget(JvContenidoPanelStringGrid, 1);
+    JvContenidoPanelListview->setMinimumHeight(MainPanels::kMinRejilla);
+    JvContenidoPanelStringGrid->setMinimumHeight(MainPanels::kMinRejilla);
+    // SpMonitor: no panel lies below it, so it has nothing to resize; it stays the bar that
+    // ends the content area.
+    auto *spMonitor = new QFrame(monitor);
+    spMonitor->setObjectName(QStringLiteral("SpMonitor"));
+    spMonitor->setFixedHeight(3);
+    l->addWidget(spMonitor);
 
     // While a section is dragged it may not push the other out of the panel.
     JvContenidoHeaderStringGrid->setLimiteAncho([this](int seccion) {
@@ -259,10 +278,8 @@ QWidget *TFrmMain::construirContenido()
         const int barra = JvContenidoStringGrid->barraVisible() ? SupervisionGrid::kAnchoBarra : 0;
         return JvContenidoPanelStringGrid->width() - 10 - barra - otra;
     });
-    connect(JvContenidoHeaderStringGrid, &MarkedHeader::seccionSoltada, this, [this] {
-        guardarAnchosCabecera();
-        actualizarMinimos();
-    });
+    connect(JvContenidoHeaderStringGrid, &MarkedHeader::seccionSoltada, this, &TFrmMain::guardarAnchosCabecera);
+    connect(JvContenidoHeaderStringGrid, &QHeaderView::sectionResized, this, &TFrmMain::actualizarMinimos);
     connect(JvContenidoHeaderStringGrid, &QHeaderView::sectionClicked, this,
             &TFrmMain::JvContenidoHeaderStringGridSectionClick);
     connect(JvContenidoStringGrid, &SupervisionGrid::focoCambiado, JvContenidoHeader, &GradientHeader::setResaltado);
@@ -409,6 +426,7 @@ void TFrmMain::TimerLoadTimer()
     m_lista->IniciarBombas();
 
     setUpdatesEnabled(true);
+    m_reglasTamano = true;
     actualizarMinimos();
     emit cargaTerminada();
 }
@@ -617,25 +635,64 @@ void TFrmMain::aplicarAnchosCabecera()
         JvContenidoHeaderStringGrid->resizeSection(i, m_anchosCabecera.at(i));
 }
 
+ResizeRules::Medidas TFrmMain::medidas() const
+{
+    ResizeRules::Medidas m;
+    const QSplitter *principal = m_paneles->principal();
+    m.anchoVentana = width();
+    m.bordeSistema = kMargen;
+    m.navegacion = m_paneles->navegacionVisible();
+    m.anchoNavegacion = m_paneles->anchoNavegacion();
+    m.anchoSpNavegacion = principal->handleWidth();
+    m.izquierdaContenido = JvContenidoMonitor->x();
+    m.derecho = m_paneles->derechoVisible();
+    m.anchoDerecho = m_paneles->anchoDerecho();
+    m.anchoSpDerecho = principal->handleWidth();
+    m.altoDerecho = m_paneles->derecho()->height();
+    for (int i = 0; i < JvContenidoHeaderStringGrid->count(); ++i)
+        m.secciones.append(JvContenidoHeaderStringGrid->sectionSize(i));
+    m.barraRejilla = !JvContenidoPanelStringGrid->isHidden() && JvContenidoStringGrid->barraVisible();
+    m.altoCabeceraAcciones = m_acciones->cabecera()->height();
+    for (int i = 0; i < ActionsPanel::kBarras; ++i) {
+        const ActionBar *barra = m_acciones->barra(i);
+        if (barra && !barra->isHidden())
+            m.barras.append({ActionBar::kEspacioSuperior, ActionBar::kAlturaItem, int(barra->itemsVisibles().size()),
+                             barra->collapsed()});
+    }
+    m.mensajes = m_paneles->mensajesVisible();
+    m.colaFlotando = JvMensajes->flotando();
+    m.altoZonaAnclaje = JvMensajes->alturaZonaAnclaje();
+    return m;
+}
+
+QSize TFrmMain::tamanoMinimo() const
+{
+    const ResizeRules::Medidas m = medidas();
+    return {ResizeRules::minimoEfectivo(ResizeRules::anchoMinimo(m), width()),
+            ResizeRules::minimoEfectivo(ResizeRules::altoMinimo(m), height())};
+}
+
+bool TFrmMain::SpNavegacionCanResize(int nuevoAncho) const
+{
+    return !ResizeRules::rechazaNavegacion(medidas(), nuevoAncho);
+}
+
+bool TFrmMain::SpAccionesMensajesCanResize(int nuevoAncho) const
+{
+    return !ResizeRules::rechazaDerecho(medidas(), nuevoAncho);
+}
+
+bool TFrmMain::SpMensajesCanResize(int nuevoAlto) const
+{
+    return !ResizeRules::rechazaMensajes(medidas(), nuevoAlto);
+}
+
+// The window refuses a smaller size than the rules allow; Qt does the refusing when the
+// allowed minimum is kept as the window's minimum size.
 void TFrmMain::actualizarMinimos()
 {
-    // The grid's columns must fit in the content area.
-    int columnas = 10;
-    if (!JvContenidoPanelStringGrid->isHidden()) {
-        for (int i = 0; i < JvContenidoHeaderStringGrid->count(); ++i)
-            columnas += JvContenidoHeaderStringGrid->sectionSize(i) + 2;
-        if (JvContenidoStringGrid->barraVisible())
-            columnas += SupervisionGrid::kAnchoBarra;
-    }
-    m_paneles->setMinimoContenido(columnas);
-    int alto = MainPanels::kMinAlturaCliente;
-    if (m_paneles->accionesVisible()) {
-        int derecho = m_acciones->alturaMinima();
-        if (m_paneles->mensajesVisible() && !JvMensajes->flotando())
-            derecho += JvMensajes->alturaZonaAnclaje();
-        alto = std::max(alto, derecho);
-    }
-    centralWidget()->setMinimumHeight(std::min(alto, std::max(centralWidget()->height(), MainPanels::kMinAlturaCliente)));
+    if (m_reglasTamano && isVisible())
+        setMinimumSize(tamanoMinimo());
 }
 
 void TFrmMain::resizeEvent(QResizeEvent *event)
@@ -644,6 +701,7 @@ void TFrmMain::resizeEvent(QResizeEvent *event)
     if (m_escritorioPendiente && isMaximized())
         aplicarEscritorio();
     JvContenidoStringGrid->AjustarBarraRejilla();
+    actualizarMinimos();
 }
 
 void TFrmMain::AplicarIdioma(int idioma)
@@ -909,6 +967,8 @@ void TFrmMain::AcercaDeClick()
 
 bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == JvContenidoMonitor && event->type() == QEvent::Resize)
+        actualizarMinimos();
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         const bool dentro = event->type() == QEvent::FocusIn;
         if (watched == JvNavegacionTreeView0)

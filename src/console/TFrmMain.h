@@ -2,6 +2,7 @@
 
 #include "ConsoleImages.h"
 #include "ListaSelecciones.h"
+#include "ResizeRules.h"
 
 #include <QHostAddress>
 #include <QMainWindow>
@@ -31,6 +32,7 @@ class TFrmAcceso;
 class TFrmColaMensajes;
 class WindowLanguage;
 class WorkstationList;
+class XpMenuStyle;
 
 // The console's main window: start-up after the login, the two workstation views, the
 // menu, the panels and the window layout kept in config.ini.
@@ -43,6 +45,7 @@ public:
     static constexpr QSize kTamanoDisenado{704, 460};
     static constexpr int kPaginaEquipos = 0;
     static constexpr int kPaginaSupervision = 1;
+    static constexpr int kMargen = 2;   // around the panels
 
     // FormCreate: language, menu, panels, pictures, minimum sizes, the conversation queue.
     explicit TFrmMain(QWidget *parent = nullptr);
@@ -95,6 +98,13 @@ public:
     void InformesClick();
     void AyudaDeControlClick();
     void AcercaDeClick();
+
+    // Resize rules, in force once loading has ended.
+    ResizeRules::Medidas medidas() const;
+    QSize tamanoMinimo() const;           // FormCanResize: the smallest size not refused now
+    bool SpNavegacionCanResize(int nuevoAncho) const;
+    bool SpAccionesMensajesCanResize(int nuevoAncho) const;
+    bool SpMensajesCanResize(int nuevoAlto) const;
 
     // Parts, by component name (tests and keyboard navigation find them here too).
     WindowLanguage *idioma() const { return m_idioma; }
@@ -163,9 +173,11 @@ private:
     bool m_mostrado{false};
     bool m_maximizar{false};
     bool m_escritorioPendiente{false};
+    bool m_reglasTamano{false};
 
     QTimer TimerLoad;
     MainMenu *m_menu{nullptr};
+    XpMenuStyle *m_estiloMenus{nullptr};
     std::unique_ptr<MainPanels> m_paneles;
     KeyboardNavigation *m_teclado{nullptr};
     NavigationPane *JvNavegacionUp{nullptr};

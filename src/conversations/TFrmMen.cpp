@@ -230,7 +230,12 @@ void TFrmMen::EnviarMensaje(const QString &texto)
 
 void TFrmMen::MostrarRecibido(const QString &texto)
 {
-    appendLine(languageText(QStringLiteral("Recibido"), QStringLiteral("Recibido")), texto);
+    // An agent may end its line with CR or CR LF; the break is not part of what the user
+    // wrote, and the transcript would show it as an empty line.
+    qsizetype fin = texto.size();
+    while (fin > 0 && (texto.at(fin - 1) == u'\r' || texto.at(fin - 1) == u'\n'))
+        --fin;
+    appendLine(languageText(QStringLiteral("Recibido"), QStringLiteral("Recibido")), texto.first(fin));
 }
 
 void TFrmMen::appendLine(const QString &header, const QString &texto)

@@ -5,10 +5,13 @@
 #include "ConversationsPanel.h"
 #include "MainMenu.h"
 #include "MainPanels.h"
+#include "GradientHeader.h"
 #include "MarkedHeader.h"
 #include "NavigationPane.h"
+#include "ResizeRules.h"
 #include "SupervisionGrid.h"
 #include "WorkstationList.h"
+#include "XpMenuStyle.h"
 
 #include "agentlink/AgentLink.h"
 #include "agentlink/ListaPuestos.h"
@@ -17,10 +20,13 @@
 #include "config/TextCodec.h"
 
 #include "TFrmColaMensajes.h"
+#include "TFrmMen.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QScrollBar>
@@ -28,6 +34,7 @@
 #include <QSplitterHandle>
 #include <QStatusBar>
 #include <QTcpSocket>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 namespace {
@@ -54,6 +61,29 @@ IniDocument leerConfig(const ConsoleFixture &f)
     return IniDocument::load(f.config());
 }
 
+// Drags a splitter handle by the given distance, the way the mouse does.
+void arrastrar(QWidget *handle, const QPoint &distancia)
+{
+    const QPoint desde = handle->rect().center();
+    const QPoint hasta = desde + distancia;
+    const QPoint globalDesde = handle->mapToGlobal(desde);
+    const QPoint globalHasta = handle->mapToGlobal(hasta);
+    QMouseEvent pulsar(QEvent::MouseButtonPress, desde, globalDesde, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &pulsar);
+    QMouseEvent mover(QEvent::MouseMove, hasta, globalHasta, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &mover);
+    QMouseEvent soltar(QEvent::MouseButtonRelease, hasta, globalHasta, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &soltar);
+}
+
+// A console in a normal (not maximized) window of the given size.
+void ventanaNormal(TFrmMain &v, const QSize &tamano)
+{
+    v.showNormal();
+    v.resize(tamano);
+    QTRY_COMPARE(v.size(), tamano);
+}
+
 } // namespace
 
 class tst_ConsoleWindow : public QObject
@@ -76,6 +106,9 @@ private slots:
     void tabulador();
     void barrasDeAcciones();
     void anclajeDeLaCola();
+    void tamanoMinimoDeLaVentana();
+    void splittersRechazados();
+    void menusXp();
     void cambioDeSupervisorCancelado();
 };
 
@@ -390,6 +423,18 @@ void tst_ConsoleWindow::repintaSoloLaFilaDelAgente()
     QTreeWidget *cola = v.colaMensajes()->JvListViewMensajes();
     QCOMPARE(cola->topLevelItemCount(), 1);
     QCOMPARE(TFrmColaMensajes::Pendientes(cola->topLevelItem(0)), QStringList{"hola"});
+    // An agent that ends its line with CR: the queue keeps what it sent, the conversation
+    // window shows the line without the break.
+    agente.write("PC03\tAula 2\tMSG\tana\tadi\xc3\xb3s\r");
+    QVERIFY(agente.waitForReadyRead(5000));
+    v.link()->TimerPuestosTimer();
+    QCOMPARE(TFrmColaMensajes::Pendientes(cola->topLevelItem(0)), (QStringList{"hola", u"adiós\r"_qs}));
+    v.colaMensajes()->AbrirEntrada(cola->topLevelItem(0));
+    QCOMPARE(v.colaMensajes()->Conversaciones().size(), 1);
+    TFrmMen *ventana = v.colaMensajes()->Conversaciones().first();
+    QCOMPARE(ventana->findChild<QTextEdit *>(QStringLiteral("EditUp"))->toPlainText(),
+             u"Recibido\nhola\nRecibido\nadiós"_qs);
+    ventana->close();
 }
 
 void tst_ConsoleWindow::tabulador()
@@ -498,6 +543,19 @@ void tst_ConsoleWindow::anclajeDeLaCola()
     QVERIFY(m.zonaAnclaje()->isHidden());
     QVERIFY(v.paneles()->derecho()->handle(1)->isEnabled());
 
+    // Dropped elsewhere the queue keeps floating; dropped with the pointer on the anchor
+    // zone it docks.
+    m.desanclar();
+    QWidget *cola = v.colaMensajes();
+    const QPoint zona = m.zonaAnclaje()->mapToGlobal(m.zonaAnclaje()->rect().center());
+    QCursor::setPos(zona);
+    cola->move(zona + QPoint(60, 60));
+    QTest::qWait(2 * ConversationsPanel::kEsperaSoltar);
+    QVERIFY(m.flotando());
+    cola->move(zona - QPoint(20, 8));
+    QTRY_VERIFY(!m.flotando());
+    QVERIFY(m.zonaAnclaje()->isHidden());
+
     // Hiding actions and conversations hides the right panel; showing one brings it back.
     const int ancho = v.paneles()->anchoDerecho();
     v.AccionesClick();
@@ -511,6 +569,113 @@ void tst_ConsoleWindow::anclajeDeLaCola()
     v.colaMensajes()->close();
     QVERIFY(!v.paneles()->mensajesVisible());
     QCOMPARE(v.menu()->imagen("Mensajes"), 9);
+}
+
+void tst_ConsoleWindow::tamanoMinimoDeLaVentana()
+{
+    ConsoleFixture f({}, {QStringLiteral("PC01")});
+    QVERIFY(f.arrancar());
+    TFrmMain &v = *f.ventana;
+    ventanaNormal(v, QSize(780, 560));
+    v.paneles()->setAnchoNavegacion(150);
+    v.paneles()->setAnchoDerecho(120);
+    const int ancho = ResizeRules::anchoMinimo(v.medidas());
+    QVERIFY(ancho < 780);
+    QCOMPARE(v.minimumSize(), QSize(ancho, ResizeRules::kMinAltura));
+
+    // Smaller than the rules allow: refused down to the minimum.
+    v.resize(300, 200);
+    QTRY_COMPARE(v.size(), QSize(ancho, ResizeRules::kMinAltura));
+
+    // A wider grid section puts the window below its minimum: it may grow, not shrink.
+    v.cabeceraRejilla()->resizeSection(0, v.cabeceraRejilla()->sectionSize(0) + 40);
+    QCOMPARE(ResizeRules::anchoMinimo(v.medidas()), ancho + 40);
+    v.resize(ancho - 10, 400);
+    QCOMPARE(v.width(), ancho);
+    v.resize(ancho + 20, 400);
+    QCOMPARE(v.width(), ancho + 20);
+    v.resize(ancho + 10, 400);
+    QCOMPARE(v.width(), ancho + 20);
+    v.resize(ancho + 60, 400);
+    v.resize(ancho + 30, 400);
+    QCOMPARE(v.width(), ancho + 40);
+}
+
+void tst_ConsoleWindow::splittersRechazados()
+{
+    ConsoleFixture f({}, {QStringLiteral("PC01")});
+    QVERIFY(f.arrancar());
+    TFrmMain &v = *f.ventana;
+    ventanaNormal(v, QSize(780, 560));
+    MainPanels &p = *v.paneles();
+    p.setAnchoNavegacion(150);
+    p.setAnchoDerecho(120);
+
+    // The navigation panel may widen only while the grid's columns still fit.
+    QWidget *spNavegacion = p.principal()->handle(1);
+    arrastrar(spNavegacion, QPoint(20, 0));
+    QCOMPARE(p.anchoNavegacion(), 170);
+    arrastrar(spNavegacion, QPoint(200, 0));
+    QCOMPARE(p.anchoNavegacion(), 170);
+    QVERIFY(!v.SpNavegacionCanResize(400));
+
+    // So may the right panel.
+    QWidget *spDerecho = p.principal()->handle(2);
+    arrastrar(spDerecho, QPoint(-200, 0));
+    QCOMPARE(p.anchoDerecho(), 120);
+
+    // The conversations panel may not squeeze the action bars.
+    const int mensajes = p.alturaMensajes();
+    QWidget *spMensajes = p.derecho()->handle(1);
+    arrastrar(spMensajes, QPoint(0, -10));
+    QCOMPARE(p.alturaMensajes(), mensajes + 10);
+    arrastrar(spMensajes, QPoint(0, -p.alturaAcciones() + 30));
+    QCOMPARE(p.alturaMensajes(), mensajes + 10);
+
+    // The line above "Crear nuevo grupo ..." never moves: it is no splitter at all.
+    QVERIFY(!qobject_cast<QSplitterHandle *>(v.findChild<QWidget *>(QStringLiteral("SpCreacionGrupo"))));
+    // SpMonitor ends the content area; the grid area keeps 50 pixels above it.
+    auto *spMonitor = v.findChild<QWidget *>(QStringLiteral("SpMonitor"));
+    QVERIFY(spMonitor);
+    QCOMPARE(spMonitor->parentWidget()->objectName(), QStringLiteral("JvContenidoMonitor"));
+    QCOMPARE(v.findChild<QWidget *>(QStringLiteral("JvContenidoPanelStringGrid"))->minimumHeight(), 50);
+}
+
+void tst_ConsoleWindow::menusXp()
+{
+    ConsoleFixture f({}, {QStringLiteral("PC01")});
+    QVERIFY(f.arrancar());
+    TFrmMain &v = *f.ventana;
+    QMenu *menuCola = v.colaMensajes()->findChild<QMenu *>(QStringLiteral("PopupMenuMensajes"));
+    QVERIFY(menuCola);
+    QList<QMenu *> menus = v.menu()->menus();
+    menus.append(menuCola);
+    for (QMenu *menu : menus) {
+        QVERIFY(qobject_cast<XpMenuStyle *>(menu->style()));
+        // An enabled item highlighted; the last one on the menu's background beside the
+        // picture column, whose gradient darkens to the right.
+        QAction *activo = *std::find_if(menu->actions().cbegin(), menu->actions().cend(),
+                                        [](const QAction *a) { return a->isEnabled() && !a->isSeparator(); });
+        menu->setActiveAction(activo);
+        const QImage imagen = menu->grab().toImage();
+        const QRect resaltado = menu->actionGeometry(activo);
+        QCOMPARE(imagen.pixelColor(resaltado.right() - 4, resaltado.center().y()), XpMenuStyle::kResaltado);
+        const QRect ultimo = menu->actionGeometry(menu->actions().last());
+        const int y = ultimo.center().y();
+        QCOMPARE(imagen.pixelColor(ultimo.right() - 4, y), XpMenuStyle::kFondo);
+        const QColor claro = imagen.pixelColor(ultimo.left() + 1, y);
+        const QColor oscuro = imagen.pixelColor(ultimo.left() + XpMenuStyle::kColumnaImagen - 1, y);
+        QVERIFY2(oscuro.red() + 20 < claro.red(), qPrintable(claro.name() + " " + oscuro.name()));
+    }
+
+    // Opening a menu leaves no panel header highlighted.
+    v.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&v));
+    v.rejilla()->setFocus();
+    auto *cabecera = v.findChild<GradientHeader *>(QStringLiteral("JvContenidoHeader"));
+    QTRY_VERIFY(cabecera->resaltado());
+    emit v.menu()->menu(QStringLiteral("Ver"))->aboutToShow();
+    QVERIFY(!cabecera->resaltado());
 }
 
 void tst_ConsoleWindow::cambioDeSupervisorCancelado()
