@@ -103,7 +103,7 @@ void tst_DbLayer::textRoundTrips_data()
                                         QStringLiteral("p"), QStringLiteral("connect_timeout='5';sslmode='require'"));
     QTest::newRow("mssql instance") << make(MSSQL, QStringLiteral("SERVER\\SQLEXPRESS"), 0, QStringLiteral("sql_plv_2009"),
                                             false, QStringLiteral("sa"), QStringLiteral("p;w"));
-    QTest::newRow("mssql port") << make(MSSQL, QStringLiteral("10.0.0.5"), 1433, QStringLiteral("d"), true, {}, {});
+    QTest::newRow("mssql port") << make(MSSQL, QStringLiteral("sqlhost"), 1433, QStringLiteral("d"), true, {}, {});
 }
 
 void tst_DbLayer::textRoundTrips()

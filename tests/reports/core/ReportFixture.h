@@ -95,9 +95,9 @@ inline void fill(DbConnection &db)
 
     struct Service { const char *pc, *ip; int type; const char *time; };
     const Service service[] = {
-        {"PC01", "10.0.0.1", 0, "2024-03-10 07:00:00"},
-        {"PC02", "10.0.0.2", 3, "2024-03-10 20:00:00"},
-        {"PC03", "10.0.0.3", 7, "2024-03-10 21:00:00"},
+        {"PC01", "127.0.1.1", 0, "2024-03-10 07:00:00"},
+        {"PC02", "127.0.1.2", 3, "2024-03-10 20:00:00"},
+        {"PC03", "127.0.1.3", 7, "2024-03-10 21:00:00"},
     };
     for (const Service &r : service)
         db.execute("INSERT INTO log_service (EQUIPO, IP, TYPE, TIME) VALUES (:e, :i, :t, :w)",
