@@ -32,19 +32,12 @@ STAGE=$(realpath "$BUILD_DIR/palvorin")
 mkdir -p "$CACHE"
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/palvorin-reports-bench-XXXXXX")
-PGDATA_DIR="$WORK/pgdata"
-PG_STARTED=0
-PG_BIN=""
-PG_PORT=""
-
-as_postgres() {
-    if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
-}
+# shellcheck source=bench/pg_cluster.sh
+PG_EXTRA_CONF="shared_buffers = 512MB"
+. bench/pg_cluster.sh
 
 cleanup() {
-    if [ "$PG_STARTED" -eq 1 ]; then
-        as_postgres "$PG_BIN/pg_ctl" -D "$PGDATA_DIR" -m immediate -w stop >/dev/null 2>&1 || true
-    fi
+    pg_cluster_stop
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -55,47 +48,8 @@ median() { # numbers as arguments
     printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-free_port() { # a loopback port nobody answers on
-    local port
-    for _ in $(seq 50); do
-        port=$((20000 + RANDOM % 40000))
-        if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-            echo "$port"
-            return 0
-        fi
-    done
-    echo "reports.sh: no free loopback port" >&2
-    return 1
-}
-
 start_postgres() {
-    PG_BIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
-    [ -n "$PG_BIN" ] || { echo "reports.sh: PostgreSQL is not installed" >&2; return 1; }
-    [ "$(id -u)" -ne 0 ] || chown postgres:postgres "$WORK"
-    as_postgres "$PG_BIN/initdb" -D "$PGDATA_DIR" -A trust -U postgres --no-sync -E UTF8 --locale=C.UTF-8 >/dev/null
-    # Another server may take the port between the probe and the start: try a few.
-    local attempt
-    for attempt in 1 2 3; do
-        PG_PORT=$(free_port)
-        cat >"$PGDATA_DIR/postgresql.auto.conf" <<CONF
-port = $PG_PORT
-listen_addresses = '127.0.0.1'
-unix_socket_directories = '$WORK'
-fsync = off
-synchronous_commit = off
-full_page_writes = off
-shared_buffers = 512MB
-CONF
-        [ "$(id -u)" -ne 0 ] || chown postgres:postgres "$PGDATA_DIR/postgresql.auto.conf"
-        if as_postgres "$PG_BIN/pg_ctl" -D "$PGDATA_DIR" -l "$WORK/pg.log" -w -t 60 start >/dev/null; then
-            break
-        fi
-        if [ "$attempt" -eq 3 ]; then
-            tail -5 "$WORK/pg.log" >&2
-            return 1
-        fi
-    done
-    PG_STARTED=1
+    pg_cluster_start
 }
 
 psql_bench() { # database, then psql arguments
