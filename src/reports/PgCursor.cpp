@@ -2,6 +2,7 @@
 
 #include "ReportResult.h"
 
+#include "db/DbConnection.h"
 #include "db/DbError.h"
 
 #include <QDateTime>
@@ -120,16 +121,7 @@ std::unique_ptr<PgCursor> PgCursor::open(const QSqlDatabase &db, const QString &
     std::vector<QByteArray> values;
     std::vector<const char *> pointers;
     for (const QString &name : names) {
-        auto it = params.constFind(name);
-        if (it == params.constEnd()) {
-            for (it = params.constBegin(); it != params.constEnd(); ++it) {
-                if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-                    break;
-            }
-        }
-        if (it == params.constEnd())
-            throw DbError(QStringLiteral("No value given for the parameter :%1").arg(name));
-        const QVariant &value = it.value();
+        const QVariant &value = DbConnection::parameterValue(params, name);
         if (value.isNull() && value.metaType().id() != QMetaType::QString) {
             values.emplace_back();
             continue;

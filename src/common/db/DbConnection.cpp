@@ -148,6 +148,20 @@ int DbConnection::execute(const QString &sql, const QVariantMap &params)
     return run(sql, params).numRowsAffected();
 }
 
+const QVariant &DbConnection::parameterValue(const QVariantMap &params, const QString &name)
+{
+    auto it = params.constFind(name);
+    if (it == params.constEnd()) {
+        for (it = params.constBegin(); it != params.constEnd(); ++it) {
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                break;
+        }
+    }
+    if (it == params.constEnd())
+        throw DbError(QStringLiteral("No value given for the parameter :%1").arg(name));
+    return it.value();
+}
+
 QSqlQuery DbConnection::run(const QString &sql, const QVariantMap &params)
 {
     QSqlQuery query(database());
@@ -160,16 +174,7 @@ QSqlQuery DbConnection::run(const QString &sql, const QVariantMap &params)
         if (!query.prepare(sql))
             throw DbError(errorText(query.lastError()));
         for (const QString &name : names) {
-            auto it = params.constFind(name);
-            if (it == params.constEnd()) {
-                for (it = params.constBegin(); it != params.constEnd(); ++it) {
-                    if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-                        break;
-                }
-            }
-            if (it == params.constEnd())
-                throw DbError(QStringLiteral("No value given for the parameter :%1").arg(name));
-            QVariant value = it.value();
+            QVariant value = parameterValue(params, name);
             // Qt sends a null QString as SQL NULL: an empty text is meant (NULL is QVariant()).
             if (value.metaType().id() == QMetaType::QString && value.toString().isNull())
                 value = QVariant(QStringLiteral(""));

@@ -40,6 +40,9 @@ public:
     // (names matched without regard to case; a placeholder without a value is an error).
     // Opens the connection when closed. Throws DbError carrying the database's message.
     QSqlQuery run(const QString &sql, const QVariantMap &params = {});
+    // The value bound to ":name" (exact name first, then without regard to case); throws
+    // DbError when there is none.
+    static const QVariant &parameterValue(const QVariantMap &params, const QString &name);
     void beginTransaction();
     void commit();
     void rollback();
