@@ -4,6 +4,7 @@
 
 #include "db/DbConnection.h"
 #include "db/DbError.h"
+#include "db/SqlPlaceholders.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
@@ -55,51 +56,19 @@ QString PgCursor::positional(const QString &sql, QStringList &names)
     names.clear();
     QString out;
     out.reserve(sql.size());
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    const auto copyQuoted = [&](QChar close) {
-        out += sql.at(i++);
-        while (i < n) {
-            const QChar c = sql.at(i);
-            out += c;
-            ++i;
-            if (c == close) {
-                if (i < n && sql.at(i) == close) {   // doubled: stands for itself
-                    out += sql.at(i++);
-                    continue;
-                }
-                return;
-            }
-        }
-    };
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            copyQuoted(c);
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && sql.at(i) != QLatin1Char('\n'))
-                out += sql.at(i++);
-        } else if (c == QLatin1Char(':') && i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
-            out += QStringLiteral("::");
-            i += 2;
-        } else if (c == QLatin1Char(':') && i + 1 < n && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))
-                   && (i == 0 || !sql.at(i - 1).isLetterOrNumber())) {
-            qsizetype j = i + 1;
-            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
-                ++j;
-            const QString name = sql.mid(i + 1, j - i - 1);
-            qsizetype number = 0;
-            while (number < names.size() && names.at(number).compare(name, Qt::CaseInsensitive) != 0)
-                ++number;
-            if (number == names.size())
-                names << name;
-            out += QLatin1Char('$') + QString::number(number + 1);
-            i = j;
-        } else {
-            out += c;
-            ++i;
-        }
+    qsizetype copied = 0;
+    // PostgreSQL has no bracket-quoted names: "[" there indexes an array.
+    for (const SqlPlaceholder &p : SqlPlaceholders::find(sql, false)) {
+        qsizetype number = 0;
+        while (number < names.size() && names.at(number).compare(p.name, Qt::CaseInsensitive) != 0)
+            ++number;
+        if (number == names.size())
+            names << p.name;
+        out += QStringView(sql).mid(copied, p.start - copied);
+        out += QLatin1Char('$') + QString::number(number + 1);
+        copied = p.end;
     }
+    out += QStringView(sql).mid(copied);
     return out;
 }
 

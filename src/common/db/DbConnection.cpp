@@ -1,6 +1,7 @@
 #include "DbConnection.h"
 
 #include "DbError.h"
+#include "SqlPlaceholders.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -213,47 +214,9 @@ void DbConnection::rollback()
 QStringList DbConnection::placeholderNames(const QString &sql)
 {
     QStringList names;
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    const auto skipUntil = [&](QChar close) {
-        ++i;
-        while (i < n) {
-            if (sql.at(i) == close) {
-                // A doubled closing character stands for itself.
-                if (i + 1 < n && sql.at(i + 1) == close && close != QLatin1Char(']')) {
-                    i += 2;
-                    continue;
-                }
-                ++i;
-                return;
-            }
-            ++i;
-        }
-    };
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            skipUntil(c);
-        } else if (c == QLatin1Char('[')) {
-            skipUntil(QLatin1Char(']'));
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && sql.at(i) != QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char(':') && i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
-            i += 2;
-        } else if (c == QLatin1Char(':') && i + 1 < n && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))
-                   && (i == 0 || !sql.at(i - 1).isLetterOrNumber())) {
-            qsizetype j = i + 1;
-            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
-                ++j;
-            const QString name = sql.mid(i + 1, j - i - 1);
-            if (!names.contains(name, Qt::CaseInsensitive))
-                names << name;
-            i = j;
-        } else {
-            ++i;
-        }
-    }
+    for (const SqlPlaceholder &p : SqlPlaceholders::find(sql, true))
+        if (!names.contains(p.name, Qt::CaseInsensitive))
+            names << p.name;
     return names;
 }
 
