@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <optional>
+
 ActionsPanel::ActionsPanel(const ImageList &flechas, QWidget *parent) : QWidget{parent}, m_flechas{flechas}
 {
     setObjectName(QStringLiteral("JvAcciones"));
@@ -49,13 +51,8 @@ void ActionsPanel::conectar(ActionBar *barra)
 {
     connect(barra, &ActionBar::plegadaCambiada, this, [this, barra](bool plegada) {
         // A collapsed bar shows no lines of its own: the mark moves to its header.
-        if (plegada && m_marca >= 0) {
-            const QList<Linea> ls = lineas();
-            for (int i = 0; i < ls.size(); ++i) {
-                if (ls.at(i).barra == barra && ls.at(i).linea == 0)
-                    setMarca(i);
-            }
-        }
+        if (plegada && m_marca >= 0)
+            setMarca(int(lineas().indexOf(Linea{barra, nullptr})));
         JvAccionesResize();
     });
     connect(barra, &ActionBar::contenidoCambiado, this, &ActionsPanel::JvAccionesResize);
@@ -81,18 +78,28 @@ QList<ActionsPanel::Linea> ActionsPanel::lineas() const
     for (ActionBar *barra : m_barras) {
         if (!barra || barra->isHidden())
             continue;
-        out.append({barra, 0});
-        if (barra->collapsed())
-            continue;
-        for (int k = 1; k <= barra->itemsVisibles().size(); ++k)
-            out.append({barra, k});
+        if (!barra->cabeceraDesplazada())
+            out.append({barra, nullptr});
+        for (QAction *item : barra->itemsEnPantalla())
+            out.append({barra, item});
     }
     return out;
 }
 
+int ActionsPanel::lineaEnBarra(const Linea &l) const
+{
+    return l.item ? int(l.barra->itemsEnPantalla().indexOf(l.item)) + 1 : 0;
+}
+
 int ActionsPanel::numeroLineas() const
 {
-    return int(lineas().size());
+    int n = 0;
+    for (ActionBar *barra : m_barras) {
+        if (!barra || barra->isHidden())
+            continue;
+        n += 1 + (barra->collapsed() ? 0 : int(barra->itemsVisibles().size()));
+    }
+    return n;
 }
 
 int ActionsPanel::alturaBarras() const
@@ -120,6 +127,10 @@ void ActionsPanel::JvAccionesResize()
 
 void ActionsPanel::JvAccionesScrollBarChange(int posicion)
 {
+    // The mark stays on its line while that line is on screen.
+    const QList<Linea> antes = lineas();
+    const std::optional<Linea> marcada =
+        m_marca >= 0 && m_marca < antes.size() ? std::optional<Linea>{antes.at(m_marca)} : std::nullopt;
     int n = 0;
     for (ActionBar *barra : m_barras) {
         if (!barra || barra->isHidden())
@@ -130,6 +141,8 @@ void ActionsPanel::JvAccionesScrollBarChange(int posicion)
             barra->setItemDesplazado(item, desplazado);
         }
     }
+    if (marcada)
+        setMarca(int(lineas().indexOf(*marcada)));
 }
 
 void ActionsPanel::setMarca(int linea)
@@ -141,12 +154,12 @@ void ActionsPanel::setMarca(int linea)
     const QList<Linea> ls = lineas();
     m_marca = linea >= 0 && linea < ls.size() ? linea : -1;
     if (m_marca >= 0)
-        ls.at(m_marca).barra->setMarca(ls.at(m_marca).linea);
+        ls.at(m_marca).barra->setMarca(lineaEnBarra(ls.at(m_marca)));
 }
 
 void ActionsPanel::moverMarca(int paso)
 {
-    const int n = numeroLineas();
+    const int n = int(lineas().size());
     if (n == 0)
         return;
     int siguiente = m_marca < 0 ? (paso > 0 ? 0 : n - 1) : m_marca + paso;
@@ -160,9 +173,7 @@ void ActionsPanel::ejecutarMarca()
     if (m_marca < 0 || m_marca >= ls.size())
         return;
     const Linea l = ls.at(m_marca);
-    if (l.linea > 0 && !l.barra->itemsVisibles().at(l.linea - 1)->isVisible())
-        return;
-    l.barra->ejecutarLinea(l.linea);
+    l.barra->ejecutarLinea(lineaEnBarra(l));
 }
 
 void ActionsPanel::resizeEvent(QResizeEvent *event)
