@@ -9,7 +9,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include <optional>
 
 ActionsPanel::ActionsPanel(const ImageList &flechas, QWidget *parent) : QWidget{parent}, m_flechas{flechas}
 {
@@ -51,7 +50,7 @@ void ActionsPanel::conectar(ActionBar *barra)
 {
     connect(barra, &ActionBar::plegadaCambiada, this, [this, barra](bool plegada) {
         // A collapsed bar shows no lines of its own: the mark moves to its header.
-        if (plegada && m_marca >= 0)
+        if (plegada && m_marcada)
             setMarca(int(lineas().indexOf(Linea{barra, nullptr})));
         JvAccionesResize();
     });
@@ -60,7 +59,7 @@ void ActionsPanel::conectar(ActionBar *barra)
 
 void ActionsPanel::construirBarras()
 {
-    m_marca = -1;
+    m_marcada.reset();
     for (int i = kBarras - 1; i >= 0; --i) {
         delete m_barras[std::size_t(i)];
         auto *barra = new ActionBar(QStringLiteral("JvXPBarAcciones") + QString::number(i), m_flechas, m_panelBarras);
@@ -122,15 +121,12 @@ void ActionsPanel::JvAccionesResize()
         m_barra->hide();
         JvAccionesScrollBarChange(0);
     }
+    mostrarMarca();   // items may have come or gone
     emit barrasCambiadas();
 }
 
 void ActionsPanel::JvAccionesScrollBarChange(int posicion)
 {
-    // The mark stays on its line while that line is on screen.
-    const QList<Linea> antes = lineas();
-    const std::optional<Linea> marcada =
-        m_marca >= 0 && m_marca < antes.size() ? std::optional<Linea>{antes.at(m_marca)} : std::nullopt;
     int n = 0;
     for (ActionBar *barra : m_barras) {
         if (!barra || barra->isHidden())
@@ -141,20 +137,31 @@ void ActionsPanel::JvAccionesScrollBarChange(int posicion)
             barra->setItemDesplazado(item, desplazado);
         }
     }
-    if (marcada)
-        setMarca(int(lineas().indexOf(*marcada)));
+    mostrarMarca();   // the mark stays on its line while that line is on screen
+}
+
+int ActionsPanel::marca() const
+{
+    return m_marcada ? int(lineas().indexOf(*m_marcada)) : -1;
 }
 
 void ActionsPanel::setMarca(int linea)
 {
+    const QList<Linea> ls = lineas();
+    m_marcada.reset();
+    if (linea >= 0 && linea < ls.size())
+        m_marcada = ls.at(linea);
+    mostrarMarca();
+}
+
+void ActionsPanel::mostrarMarca()
+{
+    if (m_marcada && !lineas().contains(*m_marcada))
+        m_marcada.reset();
     for (ActionBar *barra : m_barras) {
         if (barra)
-            barra->setMarca(-1);
+            barra->setMarca(m_marcada && m_marcada->barra == barra ? lineaEnBarra(*m_marcada) : -1);
     }
-    const QList<Linea> ls = lineas();
-    m_marca = linea >= 0 && linea < ls.size() ? linea : -1;
-    if (m_marca >= 0)
-        ls.at(m_marca).barra->setMarca(lineaEnBarra(ls.at(m_marca)));
 }
 
 void ActionsPanel::moverMarca(int paso)
@@ -162,18 +169,17 @@ void ActionsPanel::moverMarca(int paso)
     const int n = int(lineas().size());
     if (n == 0)
         return;
-    int siguiente = m_marca < 0 ? (paso > 0 ? 0 : n - 1) : m_marca + paso;
+    const int actual = marca();
+    int siguiente = actual < 0 ? (paso > 0 ? 0 : n - 1) : actual + paso;
     siguiente = ((siguiente % n) + n) % n;
     setMarca(siguiente);
 }
 
 void ActionsPanel::ejecutarMarca()
 {
-    const QList<Linea> ls = lineas();
-    if (m_marca < 0 || m_marca >= ls.size())
-        return;
-    const Linea l = ls.at(m_marca);
-    l.barra->ejecutarLinea(lineaEnBarra(l));
+    mostrarMarca();
+    if (m_marcada)
+        m_marcada->barra->ejecutarLinea(lineaEnBarra(*m_marcada));
 }
 
 void ActionsPanel::resizeEvent(QResizeEvent *event)
