@@ -96,6 +96,8 @@ void ActionBar::setItemDesplazado(QAction *accion, bool desplazado)
 
 void ActionBar::setMarca(int linea)
 {
+    if (m_marca == linea)
+        return;
     m_marca = linea;
     update();
 }

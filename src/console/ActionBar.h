@@ -30,6 +30,7 @@ public:
     void addItem(QAction *accion);
     const QList<QAction *> &items() const { return m_items; }
     QList<QAction *> itemsVisibles() const;   // shown, including those scrolled away
+    QList<QAction *> itemsEnPantalla() const;  // on screen: expanded, shown and not scrolled away
 
     bool collapsed() const { return m_plegada; }
     void setCollapsed(bool plegada);
@@ -40,7 +41,7 @@ public:
     bool cabeceraDesplazada() const { return m_cabeceraDesplazada; }
     void setItemDesplazado(QAction *accion, bool desplazado);
 
-    // Focus mark: 0 the header, k >= 1 the k-th visible item; -1 none.
+    // Focus mark: 0 the header, k >= 1 the k-th item on screen; -1 none.
     void setMarca(int linea);
     int marca() const { return m_marca; }
     QRect rectLinea(int linea) const;
@@ -63,7 +64,6 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    QList<QAction *> itemsEnPantalla() const;
     int itemEn(const QPoint &pos) const;
 
     const ImageList &m_flechas;

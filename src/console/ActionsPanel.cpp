@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+
 ActionsPanel::ActionsPanel(const ImageList &flechas, QWidget *parent) : QWidget{parent}, m_flechas{flechas}
 {
     setObjectName(QStringLiteral("JvAcciones"));
@@ -49,13 +50,8 @@ void ActionsPanel::conectar(ActionBar *barra)
 {
     connect(barra, &ActionBar::plegadaCambiada, this, [this, barra](bool plegada) {
         // A collapsed bar shows no lines of its own: the mark moves to its header.
-        if (plegada && m_marca >= 0) {
-            const QList<Linea> ls = lineas();
-            for (int i = 0; i < ls.size(); ++i) {
-                if (ls.at(i).barra == barra && ls.at(i).linea == 0)
-                    setMarca(i);
-            }
-        }
+        if (plegada && m_marcada)
+            setMarca(int(lineas().indexOf(Linea{barra, nullptr})));
         JvAccionesResize();
     });
     connect(barra, &ActionBar::contenidoCambiado, this, &ActionsPanel::JvAccionesResize);
@@ -63,7 +59,7 @@ void ActionsPanel::conectar(ActionBar *barra)
 
 void ActionsPanel::construirBarras()
 {
-    m_marca = -1;
+    m_marcada.reset();
     for (int i = kBarras - 1; i >= 0; --i) {
         delete m_barras[std::size_t(i)];
         auto *barra = new ActionBar(QStringLiteral("JvXPBarAcciones") + QString::number(i), m_flechas, m_panelBarras);
@@ -81,18 +77,28 @@ QList<ActionsPanel::Linea> ActionsPanel::lineas() const
     for (ActionBar *barra : m_barras) {
         if (!barra || barra->isHidden())
             continue;
-        out.append({barra, 0});
-        if (barra->collapsed())
-            continue;
-        for (int k = 1; k <= barra->itemsVisibles().size(); ++k)
-            out.append({barra, k});
+        if (!barra->cabeceraDesplazada())
+            out.append({barra, nullptr});
+        for (QAction *item : barra->itemsEnPantalla())
+            out.append({barra, item});
     }
     return out;
 }
 
+int ActionsPanel::lineaEnBarra(const Linea &l) const
+{
+    return l.item ? int(l.barra->itemsEnPantalla().indexOf(l.item)) + 1 : 0;
+}
+
 int ActionsPanel::numeroLineas() const
 {
-    return int(lineas().size());
+    int n = 0;
+    for (ActionBar *barra : m_barras) {
+        if (!barra || barra->isHidden())
+            continue;
+        n += 1 + (barra->collapsed() ? 0 : int(barra->itemsVisibles().size()));
+    }
+    return n;
 }
 
 int ActionsPanel::alturaBarras() const
@@ -115,6 +121,7 @@ void ActionsPanel::JvAccionesResize()
         m_barra->hide();
         JvAccionesScrollBarChange(0);
     }
+    mostrarMarca();   // items may have come or gone
     emit barrasCambiadas();
 }
 
@@ -130,39 +137,49 @@ void ActionsPanel::JvAccionesScrollBarChange(int posicion)
             barra->setItemDesplazado(item, desplazado);
         }
     }
+    mostrarMarca();   // the mark stays on its line while that line is on screen
+}
+
+int ActionsPanel::marca() const
+{
+    return m_marcada ? int(lineas().indexOf(*m_marcada)) : -1;
 }
 
 void ActionsPanel::setMarca(int linea)
 {
+    const QList<Linea> ls = lineas();
+    m_marcada.reset();
+    if (linea >= 0 && linea < ls.size())
+        m_marcada = ls.at(linea);
+    mostrarMarca();
+}
+
+void ActionsPanel::mostrarMarca()
+{
+    if (m_marcada && !lineas().contains(*m_marcada))
+        m_marcada.reset();
     for (ActionBar *barra : m_barras) {
         if (barra)
-            barra->setMarca(-1);
+            barra->setMarca(m_marcada && m_marcada->barra == barra ? lineaEnBarra(*m_marcada) : -1);
     }
-    const QList<Linea> ls = lineas();
-    m_marca = linea >= 0 && linea < ls.size() ? linea : -1;
-    if (m_marca >= 0)
-        ls.at(m_marca).barra->setMarca(ls.at(m_marca).linea);
 }
 
 void ActionsPanel::moverMarca(int paso)
 {
-    const int n = numeroLineas();
+    const int n = int(lineas().size());
     if (n == 0)
         return;
-    int siguiente = m_marca < 0 ? (paso > 0 ? 0 : n - 1) : m_marca + paso;
+    const int actual = marca();
+    int siguiente = actual < 0 ? (paso > 0 ? 0 : n - 1) : actual + paso;
     siguiente = ((siguiente % n) + n) % n;
     setMarca(siguiente);
 }
 
 void ActionsPanel::ejecutarMarca()
 {
-    const QList<Linea> ls = lineas();
-    if (m_marca < 0 || m_marca >= ls.size())
-        return;
-    const Linea l = ls.at(m_marca);
-    if (l.linea > 0 && !l.barra->itemsVisibles().at(l.linea - 1)->isVisible())
-        return;
-    l.barra->ejecutarLinea(l.linea);
+    mostrarMarca();
+    if (m_marcada)
+        m_marcada->barra->ejecutarLinea(lineaEnBarra(*m_marcada));
 }
 
 void ActionsPanel::resizeEvent(QResizeEvent *event)

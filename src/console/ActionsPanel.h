@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class ActionBar;
 class GradientHeader;
@@ -33,13 +34,13 @@ public:
     // Scroll bar when the bars do not fit (JvAccionesResize).
     void JvAccionesResize();
     void JvAccionesScrollBarChange(int posicion);
-    int numeroLineas() const;
+    int numeroLineas() const;      // shown bars and their visible items, scrolled away or not
     int alturaBarras() const;      // per shown bar 30 + top space + items when expanded
 
-    // Keyboard focus mark over the panel's lines, -1 for none.
+    // Keyboard focus mark over the lines on screen (index into them), -1 for none.
     void moverMarca(int paso);
     void ejecutarMarca();
-    int marca() const { return m_marca; }
+    int marca() const;
     void setMarca(int linea);
 
 signals:
@@ -54,9 +55,13 @@ private:
     struct Linea
     {
         ActionBar *barra;
-        int linea;   // 0 header, k >= 1 k-th visible item
+        QAction *item;   // null: the bar's header
+        bool operator==(const Linea &) const = default;
     };
+    // The lines the mark moves over: those on screen, not the ones scrolled away.
     QList<Linea> lineas() const;
+    int lineaEnBarra(const Linea &l) const;   // the bar's own line number: 0 header, k k-th item shown
+    void mostrarMarca();   // the marked line's bar draws the mark; a line gone from screen loses it
     void conectar(ActionBar *barra);
 
     const ImageList &m_flechas;
@@ -65,5 +70,5 @@ private:
     QVBoxLayout *m_disposicion{nullptr};
     QScrollBar *m_barra{nullptr};
     std::array<ActionBar *, kBarras> m_barras{};
-    int m_marca{-1};
+    std::optional<Linea> m_marcada;   // the line that carries the keyboard mark
 };

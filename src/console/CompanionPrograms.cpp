@@ -7,12 +7,17 @@
 #include <QProcess>
 #include <QUrl>
 
+bool CompanionPrograms::existe(const QString &programa)
+{
+    const QFileInfo ruta(ProgramFolder::file(programa));
+    return ruta.isFile() && ruta.isExecutable();
+}
+
 bool CompanionPrograms::iniciar(const QString &programa)
 {
-    const QString ruta = ProgramFolder::file(programa);
-    if (!QFileInfo(ruta).isExecutable())
+    if (!existe(programa))
         return false;
-    return QProcess::startDetached(ruta, {});
+    return QProcess::startDetached(ProgramFolder::file(programa), {});
 }
 
 bool CompanionPrograms::abrirAyuda()

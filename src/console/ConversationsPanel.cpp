@@ -138,8 +138,11 @@ void ConversationsPanel::soltarCola()
         return;
     }
     const QPoint cursor = QCursor::pos();
-    if (m_anclaje->rect().contains(m_anclaje->mapFromGlobal(cursor)) && m_cola->frameGeometry().contains(cursor))
+    const bool sobreLaZona =
+        m_anclaje->rect().contains(m_anclaje->mapFromGlobal(cursor)) && m_cola->frameGeometry().contains(cursor);
+    if (sobreLaZona)
         anclar();
+    Q_EMIT dropChecked(sobreLaZona);
 }
 
 bool ConversationsPanel::eventFilter(QObject *watched, QEvent *event)

@@ -41,6 +41,8 @@ public:
 signals:
     void desanclado();   // JvMensajesUnDock
     void anclado();      // JvMensajesDockDrop
+    // The moved floating queue came to rest and was checked for a drop on the anchor zone.
+    void dropChecked(bool docked);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -12,8 +12,11 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTreeWidget>
 #include <QWheelEvent>
+
+#include <cstdlib>
 
 KeyboardNavigation::KeyboardNavigation(TFrmMain &ventana) : QObject{&ventana}, m_ventana{ventana}
 {
@@ -106,16 +109,24 @@ bool KeyboardNavigation::eventFilter(QObject *watched, QEvent *event)
     if (!watched->isWidgetType())
         return false;
     if (event->type() == QEvent::Wheel) {
-        // Every wheel turn is handled as the arrow key it stands for.
-        const auto *rueda = static_cast<QWheelEvent *>(event);
-        const int paso = rueda->angleDelta().y();
-        if (paso == 0)
+        // The wheel is handled as arrow keys, one per notch: a touchpad or a fine-grained
+        // wheel sends many small turns, which add up until they make a notch.
+        const int giro = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        if (giro == 0)
             return false;
+        if ((giro > 0) != (m_wheelDelta > 0))
+            m_wheelDelta = 0;   // turned back: what was gathered the other way is dropped
+        m_wheelDelta += giro;
         QWidget *destino = QApplication::focusWidget();
         if (!destino)
             destino = static_cast<QWidget *>(watched);
-        QKeyEvent tecla(QEvent::KeyPress, paso > 0 ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
-        QCoreApplication::sendEvent(destino, &tecla);
+        const QPointer<QWidget> vivo{destino};
+        while (std::abs(m_wheelDelta) >= kWheelNotch && vivo) {
+            const bool arriba = m_wheelDelta > 0;
+            m_wheelDelta += arriba ? -kWheelNotch : kWheelNotch;
+            QKeyEvent tecla(QEvent::KeyPress, arriba ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+            QCoreApplication::sendEvent(destino, &tecla);
+        }
         return true;
     }
     if (event->type() != QEvent::KeyPress)

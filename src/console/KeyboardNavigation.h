@@ -7,12 +7,14 @@ class TFrmMain;
 
 // Keyboard navigation of the main window, on an application-wide event filter: Tab moves
 // between the group tree, the view, the action bars and the conversation queue; Up, Down
-// and Enter move and run the action bars' focus mark; every wheel turn becomes Up or Down.
+// and Enter move and run the action bars' focus mark; every notch of the wheel becomes Up or Down.
 class KeyboardNavigation : public QObject
 {
     Q_OBJECT
 
 public:
+    static constexpr int kWheelNotch = 120;   // wheel units of one notch: one arrow key
+
     explicit KeyboardNavigation(TFrmMain &ventana);
     ~KeyboardNavigation() override;
 
@@ -29,4 +31,5 @@ private:
     bool en(QWidget *foco, const QWidget *control) const;
 
     TFrmMain &m_ventana;
+    int m_wheelDelta{0};   // wheel turn gathered towards the next notch
 };

@@ -85,14 +85,26 @@ bool MainPanels::derechoVisible() const { return !m_derecho->isHidden(); }
 bool MainPanels::accionesVisible() const { return !m_acciones->isHidden(); }
 bool MainPanels::mensajesVisible() const { return !m_mensajes->isHidden(); }
 
-int MainPanels::anchoNavegacion() const { return m_principal->sizes().at(0); }
+// A hidden panel has no width in the splitter; it answers with the width it will come back at.
+int MainPanels::anchoNavegacion() const
+{
+    return navegacionVisible() ? m_principal->sizes().at(0) : m_anchoNavegacion;
+}
+
 int MainPanels::anchoContenido() const { return m_principal->sizes().at(1); }
-int MainPanels::anchoDerecho() const { return m_principal->sizes().at(2); }
+
+int MainPanels::anchoDerecho() const
+{
+    return derechoVisible() ? m_principal->sizes().at(2) : m_anchoDerecho;
+}
 int MainPanels::alturaAcciones() const { return m_derecho->sizes().at(0); }
 int MainPanels::alturaMensajes() const { return m_derecho->sizes().at(1); }
 
 void MainPanels::setAnchoNavegacion(int ancho)
 {
+    m_anchoNavegacion = std::max(ancho, kMinNavegacion);
+    if (!navegacionVisible())
+        return;
     QList<int> s = m_principal->sizes();
     const int total = s.at(0) + s.at(1);
     s[0] = std::max(ancho, kMinNavegacion);
@@ -102,6 +114,9 @@ void MainPanels::setAnchoNavegacion(int ancho)
 
 void MainPanels::setAnchoDerecho(int ancho)
 {
+    m_anchoDerecho = std::max(ancho, kMinDerecho);
+    if (!derechoVisible())
+        return;
     QList<int> s = m_principal->sizes();
     const int total = s.at(1) + s.at(2);
     s[2] = std::max(ancho, kMinDerecho);
@@ -167,9 +182,10 @@ void MainPanels::mostrarNavegacion(bool visible)
 {
     if (visible == navegacionVisible())
         return;
-    const int ancho = std::max(m_principal->sizes().at(0), kMinNavegacion) + m_principal->handleWidth();
+    const int ancho = std::max(anchoNavegacion(), kMinNavegacion) + m_principal->handleWidth();
     if (!visible) {
         QList<int> s = m_principal->sizes();
+        m_anchoNavegacion = std::max(s.at(0), kMinNavegacion);
         m_navegacion->hide();
         m_principal->setSizes({0, s.at(1), s.at(2)});
         if (derechoVisible()) {
@@ -192,6 +208,10 @@ void MainPanels::mostrarNavegacion(bool visible)
     } else {
         crecerVentana(m_contenido->minimumWidth() + ancho - m_principal->sizes().at(1), 0);
         m_navegacion->show();
+        QList<int> s = m_principal->sizes();
+        s[0] = ancho - m_principal->handleWidth();
+        s[1] = std::max(s.at(1) - ancho, m_contenido->minimumWidth());
+        m_principal->setSizes(s);
         if (cambioContenido)
             cambioContenido(-ancho);
     }
@@ -208,6 +228,7 @@ void MainPanels::mostrarDerecho(bool visible)
         m_derecho->show();
         setAnchoDerecho(ancho);
     } else {
+        m_anchoDerecho = std::max(anchoDerecho(), kMinDerecho);
         m_derecho->hide();
     }
 }

@@ -42,6 +42,7 @@ public:
     bool accionesVisible() const;
     bool mensajesVisible() const;
 
+    // A hidden panel's width is the one it comes back at when shown again.
     int anchoNavegacion() const;
     int anchoContenido() const;
     int anchoDerecho() const;
@@ -83,6 +84,8 @@ private:
     ConversationsPanel *m_mensajes;
     QSplitter *m_principal{nullptr};
     QSplitter *m_derecho{nullptr};
+    int m_anchoNavegacion{241};   // the widths hidden panels come back at
+    int m_anchoDerecho{200};
     QSplitter *m_arrastrado{nullptr};   // the splitter being dragged and its last sizes accepted
     QList<int> m_aceptados;
 };

@@ -71,11 +71,27 @@ void NavigationPane::setActivePage(int pagina)
 {
     if (pagina < 0 || pagina >= count())
         return;
-    emit changing(activePage(), pagina);
+    if (pagina == activePage()) {
+        checkButtons();   // a click on the active page's button leaves it pressed
+        return;
+    }
+    runChange(pagina);
+}
+
+void NavigationPane::runChange(int pagina)
+{
+    if (pagina < 0 || pagina >= count())
+        return;
+    Q_EMIT changing(activePage(), pagina);
     m_paginas->setCurrentIndex(pagina);
+    checkButtons();
+    Q_EMIT changed(pagina);
+}
+
+void NavigationPane::checkButtons()
+{
     for (int i = 0; i < m_botones.size(); ++i)
-        m_botones.at(i)->setChecked(i == pagina);
-    emit changed(pagina);
+        m_botones.at(i)->setChecked(i == activePage());
 }
 
 void NavigationPane::setMaximizedCount(int n)

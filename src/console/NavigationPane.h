@@ -21,7 +21,10 @@ public:
     void setPageText(int pagina, const QString &texto);
     int count() const;
     int activePage() const;
-    void setActivePage(int pagina);   // runs the change handlers even when it is already active
+    // Makes the page active and runs the change handlers; the active page changes nothing.
+    void setActivePage(int pagina);
+    // Runs the change handlers for the page, also when it is already the active one.
+    void runChange(int pagina);
     QWidget *page(int pagina) const;
     QToolButton *button(int pagina) const { return m_botones.value(pagina); }
 
@@ -34,6 +37,7 @@ signals:
 
 private:
     void colocarBotones();
+    void checkButtons();
 
     QStackedWidget *m_paginas{nullptr};
     QVBoxLayout *m_grandes{nullptr};

@@ -372,6 +372,14 @@ void SupervisionGrid::resizeEvent(QResizeEvent *event)
     AjustarBarraRejilla();
 }
 
+// While the grid was hidden its rows were not repainted, so their heights may be stale (a
+// workstation that connected meanwhile would come back 20 pixels high).
+void SupervisionGrid::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    actualizarAlturas();
+}
+
 void SupervisionGrid::scrollContentsBy(int, int)
 {
     viewport()->update();

@@ -5,6 +5,7 @@
 #include "ColumnLayout.h"
 #include "CompanionPrograms.h"
 #include "ComponentPosition.h"
+#include "ConsoleLog.h"
 #include "ConversationsPanel.h"
 #include "GradientHeader.h"
 #include "KeyboardNavigation.h"
@@ -13,6 +14,7 @@
 #include "MarkedHeader.h"
 #include "NavigationPane.h"
 #include "SupervisionGrid.h"
+#include "UpdatesSuspended.h"
 #include "WorkstationList.h"
 #include "XpMenuStyle.h"
 
@@ -25,6 +27,7 @@
 #include "db/TDatos.h"
 #include "db/TFrmAcceso.h"
 #include "lang/WindowLanguage.h"
+#include "ui/MessageBoxes.h"
 #include "ui/PalvorinApplication.h"
 #include "ui/TFrmAcercade.h"
 
@@ -33,6 +36,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -43,6 +47,8 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace {
 
@@ -211,11 +217,11 @@ QWidget *TFrmMain::construirNavegacion()
     connect(JvNavegacionUp, &NavigationPane::changed, this, &TFrmMain::JvNavegacionChange);
     connect(JvNavegacionTreeView0, &QTreeWidget::currentItemChanged, this, [this] {
         if (cargado())
-            JvNavegacionTreeView0Change();
+            guarded(QStringLiteral("The workstation list could not be filled"), [this] { JvNavegacionTreeView0Change(); });
     });
     connect(JvNavegacionTreeView1, &QTreeWidget::currentItemChanged, this, [this] {
         if (cargado())
-            JvNavegacionTreeView1Change();
+            guarded(QStringLiteral("The supervision grid could not be filled"), [this] { JvNavegacionTreeView1Change(); });
     });
     JvNavegacionTreeView0->installEventFilter(this);
     JvNavegacionTreeView1->installEventFilter(this);
@@ -382,11 +388,35 @@ void TFrmMain::TimerLoadTimer()
         close();
         return;
     }
+    QString fallo;
+    try {
+        loadData();
+    } catch (const std::exception &e) {
+        fallo = QString::fromUtf8(e.what());
+    } catch (...) {
+        fallo = QStringLiteral("Unknown error");
+    }
+    if (!fallo.isNull()) {
+        // Half a console is worse than none: what was loaded goes, the window says why and
+        // closes, and nothing is written to config.ini.
+        unloadData();
+        reportFailure(QStringLiteral("The console could not load its data"), fallo);
+        Q_EMIT loadFailed();
+        close();
+        return;
+    }
+    m_reglasTamano = true;
+    actualizarMinimos();
+    emit cargaTerminada();
+}
+
+void TFrmMain::loadData()
+{
     escribirOperador();
     m_estado[1]->setText(m_acceso ? m_acceso->serverText() : QString{});
     m_estado[2]->setText(m_acceso ? m_acceso->databaseText() : QString{});
     QApplication::processEvents();
-    setUpdatesEnabled(false);
+    const UpdatesSuspended sinPintar(*this);
 
     m_datos->openTables();
     m_lista = std::make_unique<ListaPuestos>(*m_datos);
@@ -408,7 +438,11 @@ void TFrmMain::TimerLoadTimer()
         JvNavegacionTreeView0->setCurrentItem(JvNavegacionTreeView0->topLevelItem(0));
         JvNavegacionTreeView1->setCurrentItem(JvNavegacionTreeView1->topLevelItem(0));
     }
-    JvNavegacionUp->setActivePage(kPaginaSupervision);
+    // The page handlers run once, also when Supervisión is already the active page.
+    if (JvNavegacionUp->activePage() == kPaginaSupervision)
+        JvNavegacionUp->runChange(kPaginaSupervision);
+    else
+        JvNavegacionUp->setActivePage(kPaginaSupervision);
 
     m_link = std::make_unique<AgentLink>(*m_lista);
     connect(m_link.get(), &AgentLink::mensajeRecibido, this,
@@ -424,11 +458,41 @@ void TFrmMain::TimerLoadTimer()
     JvNavegacionTreeView1Change();
     m_lista->setIntervaloPing(ListaPuestos::kIntervaloPing);
     m_lista->IniciarBombas();
+}
 
-    setUpdatesEnabled(true);
-    m_reglasTamano = true;
-    actualizarMinimos();
-    emit cargaTerminada();
+// Undoes a loading that failed half-way: no agent is served, no table stays open and the
+// window counts as never loaded, so closing it writes nothing.
+void TFrmMain::unloadData()
+{
+    m_link.reset();
+    JvContenidoStringGrid->setLista(nullptr);
+    JvContenidoStringGrid->LlenarRejilla({});
+    m_lista.reset();
+    JvContenidoListView->clear();
+    for (QTreeWidget *arbol : {JvNavegacionTreeView0, JvNavegacionTreeView1}) {
+        const QSignalBlocker bloqueo(arbol);
+        arbol->clear();
+    }
+    if (m_datos)
+        m_datos->closeTables();
+}
+
+void TFrmMain::reportFailure(const QString &que, const QString &causa)
+{
+    qCWarning(lcConsole).noquote() << que + QStringLiteral(": ") + causa;
+    MessageBoxes::show(isVisible() ? this : nullptr, MessageBoxes::Icon::Error, windowTitle(),
+                       que + QStringLiteral(".\n") + causa);
+}
+
+void TFrmMain::guarded(const QString &que, const std::function<void()> &trabajo)
+{
+    try {
+        trabajo();
+    } catch (const std::exception &e) {
+        reportFailure(que, QString::fromUtf8(e.what()));
+    } catch (...) {
+        reportFailure(que, QStringLiteral("Unknown error"));
+    }
 }
 
 void TFrmMain::escribirOperador()
@@ -441,7 +505,10 @@ void TFrmMain::escribirOperador()
 
 void TFrmMain::closeEvent(QCloseEvent *event)
 {
-    FormClose();
+    // A layout that cannot be saved is reported, and the console ends all the same: kept
+    // running without its window it would go on serving the agents and holding the
+    // single-instance lock, so that no console could be started again.
+    guarded(QStringLiteral("The window layout could not be saved"), [this] { FormClose(); });
     event->accept();
     emit cerrada();
 }
@@ -474,7 +541,6 @@ void TFrmMain::LeerPosiciones(const IniDocument &config)
         setGeometry(p.left, p.top, std::max(p.width, 100), std::max(p.height, 100));
     }
     const ComponentPosition nav = ComponentPosition::leer(config, QStringLiteral("JvNavegacion"));
-    m_paneles->setAnchoNavegacion(nav.width);
     JvNavegacionUp->setMaximizedCount(
         config.intValue(QStringLiteral("JvNavegacionUp"), QStringLiteral("MaximizedCount"), 2));
     const ComponentPosition mensajes = ComponentPosition::leer(config, QStringLiteral("JvMensajes"));
@@ -485,9 +551,6 @@ void TFrmMain::LeerPosiciones(const IniDocument &config)
     if (cola.visible && cola.floating)
         JvMensajes->desanclar(QRect(cola.left, cola.top, std::max(cola.width, 100), std::max(cola.height, 100)));
 
-    const ComponentPosition derecho = ComponentPosition::leer(config, QStringLiteral("JvAccionesMensajes"));
-    m_paneles->setAnchoDerecho(derecho.width);
-
     if (!nav.visible)
         PanelDeNavegacionClick();
     if (!mensajes.visible)
@@ -496,6 +559,10 @@ void TFrmMain::LeerPosiciones(const IniDocument &config)
         AccionesClick();
     if (!ComponentPosition::leer(config, QStringLiteral("JvStatusBar")).visible)
         BarraDeEstadoClick();
+    // The widths come after the panels were hidden, whose hiding shares out widths: each
+    // panel, shown or hidden, gets exactly the width stored for it.
+    m_paneles->setAnchoNavegacion(nav.width);
+    m_paneles->setAnchoDerecho(ComponentPosition::leer(config, QStringLiteral("JvAccionesMensajes")).width);
 }
 
 void TFrmMain::GuardarPosiciones(IniDocument &config) const
@@ -522,7 +589,10 @@ void TFrmMain::GuardarPosiciones(IniDocument &config) const
     ventana.guardar(config, kFrmMain);
     config.setValue(kFrmMain, QStringLiteral("Maximized"), isMaximized() ? QStringLiteral("1") : QStringLiteral("0"));
 
-    posicion(JvNavegacion).guardar(config, QStringLiteral("JvNavegacion"));
+    // A hidden panel keeps the width it comes back at, not the nothing it has while hidden.
+    ComponentPosition navegacion = posicion(JvNavegacion);
+    navegacion.width = navegacion.undockWidth = m_paneles->anchoNavegacion();
+    navegacion.guardar(config, QStringLiteral("JvNavegacion"));
     posicion(JvNavegacionUp).guardar(config, QStringLiteral("JvNavegacionUp"));
     config.setValue(QStringLiteral("JvNavegacionUp"), QStringLiteral("MaximizedCount"),
                     QString::number(JvNavegacionUp->maximizedCount()));
@@ -542,13 +612,20 @@ void TFrmMain::GuardarPosiciones(IniDocument &config) const
     cola.guardar(config, QStringLiteral("FrmColaMensajes"));
 
     posicion(m_acciones).guardar(config, QStringLiteral("JvAcciones"));
-    posicion(m_paneles->derecho()).guardar(config, QStringLiteral("JvAccionesMensajes"));
+    ComponentPosition derecho = posicion(m_paneles->derecho());
+    derecho.width = derecho.undockWidth = m_paneles->anchoDerecho();
+    derecho.guardar(config, QStringLiteral("JvAccionesMensajes"));
     posicion(statusBar()).guardar(config, QStringLiteral("JvStatusBar"));
 }
 
 void TFrmMain::RestaurarEscritorioPredeterminadoClick()
 {
-    setUpdatesEnabled(false);
+    guarded(QStringLiteral("The default desktop could not be restored"), [this] { restoreDefaultDesktop(); });
+}
+
+void TFrmMain::restoreDefaultDesktop()
+{
+    const UpdatesSuspended sinPintar(*this);
     if (isVisible())
         setWindowState(windowState() | Qt::WindowMaximized);
     else
@@ -579,7 +656,10 @@ void TFrmMain::RestaurarEscritorioPredeterminadoClick()
         colaLista->header()->resizeSection(1, 100);
     }
     JvNavegacionUp->setMaximizedCount(2);
-    // Before loading nothing is written: a cancelled login leaves config.ini as it was.
+    m_escritorioPendiente = true;
+    aplicarEscritorio();
+    // Before loading nothing is written: a cancelled login leaves config.ini as it was. The
+    // write comes last, so that a config.ini that cannot be written leaves the desktop whole.
     if (cargado()) {
         IniFile(ProgramFolder::configFile()).update([this](IniDocument &config) {
             const QString s = ColumnLayout::seccion(kListaPuestos);
@@ -590,9 +670,6 @@ void TFrmMain::RestaurarEscritorioPredeterminadoClick()
             ColumnLayout::GuardarColumnas(config, kCabeceraRejilla, *JvContenidoHeaderStringGrid);
         });
     }
-    m_escritorioPendiente = true;
-    aplicarEscritorio();
-    setUpdatesEnabled(true);
 }
 
 // Panel sizes of the default desktop, from the maximized window's size; applied again once
@@ -829,6 +906,11 @@ void TFrmMain::JvNavegacionChanging(int desde, int hacia)
 {
     if (!cargado())
         return;
+    guarded(QStringLiteral("The column layout could not be saved"), [&] { saveColumnsOnPageChange(desde, hacia); });
+}
+
+void TFrmMain::saveColumnsOnPageChange(int desde, int hacia)
+{
     IniFile(ProgramFolder::configFile()).update([&](IniDocument &config) {
         if (hacia == kPaginaSupervision) {
             if (config.hasSection(ColumnLayout::seccion(kCabeceraRejilla)))
@@ -946,7 +1028,17 @@ void TFrmMain::SupervisionClick()
 
 void TFrmMain::ConsoladecontrolremotoClick()
 {
-    CompanionPrograms::iniciar(CompanionPrograms::controlRemoto());
+    // The viewer is a separate program that may not be installed: say so rather than do nothing.
+    const QString programa = CompanionPrograms::controlRemoto();
+    if (!CompanionPrograms::existe(programa)) {
+        MessageBoxes::show(this, MessageBoxes::Icon::Information, windowTitle(),
+                           QStringLiteral("The remote control viewer is not installed: %1 is not in the program "
+                                          "folder %2.")
+                               .arg(programa, QDir::toNativeSeparators(ProgramFolder::path())));
+        return;
+    }
+    if (!CompanionPrograms::iniciar(programa))
+        qCWarning(lcConsole).noquote() << "could not start" << programa;
 }
 
 void TFrmMain::InformesClick()

@@ -130,6 +130,8 @@ signals:
     // Loading ended (after the login) or the login was cancelled.
     void cargaTerminada();
     void loginCancelado();
+    // Loading failed: its error was shown and the window closes without writing config.ini.
+    void loadFailed();
     // The window closed (after saving its layout): the program ends.
     void cerrada();
 
@@ -145,7 +147,12 @@ private:
     QWidget *construirContenido();
     void conectarMenu();
     void FormShow();
+    void loadData();
+    void unloadData();
     void FormClose();
+    // Errors the window absorbs: logged and shown to the supervisor.
+    void reportFailure(const QString &que, const QString &causa);
+    void guarded(const QString &que, const std::function<void()> &trabajo);
     void CargarEstado(const IniDocument &config);
     void repartirEstado(int cambio);
     void guardarAnchosCabecera();
@@ -155,6 +162,8 @@ private:
     QString texto(const QString &clave) const;
     void escribirOperador();
     void aplicarEscritorio();
+    void restoreDefaultDesktop();
+    void saveColumnsOnPageChange(int desde, int hacia);
     void construirAcciones(int pagina);
     static int indiceAbsoluto(const QTreeWidgetItem *item);
 

@@ -2,12 +2,14 @@
 
 #include "ImageList.h"
 #include "MarkedHeader.h"
+#include "UpdatesSuspended.h"
 
 #include "config/TextCodec.h"
 #include "db/DbTable.h"
 #include "db/TDatos.h"
 
 #include <QHash>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -44,7 +46,7 @@ WorkstationList::WorkstationList(QWidget *parent) : QTreeWidget{parent}
 
 void WorkstationList::LlenarListaPuestos(TDatos &datos, int grupo)
 {
-    setUpdatesEnabled(false);
+    const UpdatesSuspended sinPintar(*this);
     clear();
     if (m_imagenes)
         setIconSize(QSize(16, 16));
@@ -58,8 +60,13 @@ void WorkstationList::LlenarListaPuestos(TDatos &datos, int grupo)
     }
     datos.QAuxiliar.close();
     datos.QAuxiliar.setSql(QStringLiteral("SELECT * FROM Puestos order by HOST ASC"));
-    datos.QAuxiliar.open();
     QList<QTreeWidgetItem *> items;
+    // Items not yet in the list, and the query, do not outlive a read that fails.
+    const auto descartar = qScopeGuard([&] {
+        qDeleteAll(items);
+        datos.QAuxiliar.close();
+    });
+    datos.QAuxiliar.open();
     for (datos.QAuxiliar.first(); !datos.QAuxiliar.eof(); datos.QAuxiliar.next()) {
         const int suGrupo = datos.QAuxiliar.asInteger(QStringLiteral("grupo"));
         if (grupo != -1 && suGrupo != grupo)
@@ -73,10 +80,9 @@ void WorkstationList::LlenarListaPuestos(TDatos &datos, int grupo)
             item->setIcon(0, m_imagenes->icon(0));
         items.append(item);
     }
-    datos.QAuxiliar.close();
     addTopLevelItems(items);
+    items.clear();   // the list owns them now
     OrdenarLista(-1);
-    setUpdatesEnabled(true);
 }
 
 void WorkstationList::OrdenarLista(int columna)

@@ -35,6 +35,8 @@
 #include <QStatusBar>
 #include <QTcpSocket>
 #include <QTextEdit>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <QTreeWidget>
 
 namespace {
@@ -110,6 +112,12 @@ private slots:
     void splittersRechazados();
     void menusXp();
     void cambioDeSupervisorCancelado();
+    void alturasAlVolverALaRejilla();
+    void panelesOcultosConservanSuAncho();
+    void paginaActivaNoCambiaNada();
+    void ruedaPorMuescas_data();
+    void ruedaPorMuescas();
+    void marcaEnBarraDesplazada();
 };
 
 void tst_ConsoleWindow::arranqueSinDisposicion()
@@ -549,8 +557,10 @@ void tst_ConsoleWindow::anclajeDeLaCola()
     QWidget *cola = v.colaMensajes();
     const QPoint zona = m.zonaAnclaje()->mapToGlobal(m.zonaAnclaje()->rect().center());
     QCursor::setPos(zona);
+    QSignalSpy comprobada(&m, &ConversationsPanel::dropChecked);
     cola->move(zona + QPoint(60, 60));
-    QTest::qWait(2 * ConversationsPanel::kEsperaSoltar);
+    QVERIFY(comprobada.wait(5000));
+    QCOMPARE(comprobada.first().first().toBool(), false);
     QVERIFY(m.flotando());
     cola->move(zona - QPoint(20, 8));
     QTRY_VERIFY(!m.flotando());
@@ -688,6 +698,205 @@ void tst_ConsoleWindow::cambioDeSupervisorCancelado()
     QVERIFY(f.acceso->LoginOnly);
     QCOMPARE(v.panelEstado(0)->text(), QStringLiteral("Operador: ADMIN"));
     QCOMPARE(f.acceso->supervisor(), QStringLiteral("ADMIN"));
+}
+
+// A workstation that connects while the Equipos page shows is drawn at its full height when
+// the grid comes back.
+void tst_ConsoleWindow::alturasAlVolverALaRejilla()
+{
+    ConsoleFixture f({}, numerados(QStringLiteral("PC"), 1, 3));
+    QVERIFY(f.arrancar());
+    TFrmMain &v = *f.ventana;
+    SupervisionGrid &g = *v.rejilla();
+    v.EquiposClick();
+    QVERIFY(!g.isVisible());
+    QTcpSocket agente;
+    agente.connectToHost(QHostAddress::LocalHost, v.link()->SS.serverPort());
+    QVERIFY(agente.waitForConnected(5000));
+    agente.write("PC02\tAula 2\tACK\tana\tWord\tC:\\w.exe\tDoc1\r");
+    QVERIFY(agente.waitForReadyRead(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QMutexLocker bloqueo{&v.lista()->lock()};
+            return !g.entradaDeFila(2)->SinConexion && g.entradaDeFila(2)->Usuarios.size() == 1;
+        }(),
+        5000);
+    v.SupervisionClick();
+    QVERIFY(g.isVisible());
+    QCOMPARE(g.alturaFila(2), 20 + 80);
+    QCOMPARE(g.alturaFila(1), 20);
+}
+
+// A hidden panel comes back at the width it had, while the console runs and after a restart.
+void tst_ConsoleWindow::panelesOcultosConservanSuAncho()
+{
+    ConsoleFixture f({}, {QStringLiteral("PC01")});
+    QVERIFY(f.arrancar());
+    TFrmMain *v = f.ventana.get();
+    ventanaNormal(*v, QSize(1100, 700));
+    v->paneles()->setAnchoNavegacion(230);
+    v->paneles()->setAnchoDerecho(260);
+    QCOMPARE(v->paneles()->anchoNavegacion(), 230);
+    QCOMPARE(v->paneles()->anchoDerecho(), 260);
+    // The navigation panel goes first; the right panel takes its share of the width freed.
+    int derecho = 0;
+    const auto ocultar = [&] {
+        v->PanelDeNavegacionClick();
+        derecho = v->paneles()->anchoDerecho();
+        v->AccionesClick();
+        v->MensajesClick();
+        QVERIFY(!v->paneles()->navegacionVisible());
+        QVERIFY(!v->paneles()->derechoVisible());
+    };
+    ocultar();
+    QVERIFY(derecho > 260);
+    // The window lays itself out again while they are hidden.
+    v->resize(1150, 700);
+    QTRY_COMPARE(v->width(), 1150);
+    QTRY_COMPARE(v->paneles()->principal()->sizes().at(0), 0);
+    v->AccionesClick();
+    QCOMPARE(v->paneles()->anchoDerecho(), derecho);
+    v->PanelDeNavegacionClick();
+    QCOMPARE(v->paneles()->anchoNavegacion(), 230);
+    v->MensajesClick();
+
+    // Hidden at close, they keep their widths in config.ini and come back at them.
+    ocultar();
+    f.cerrar();
+    const IniDocument c = leerConfig(f);
+    QVERIFY(!c.boolValue("JvNavegacion", "Visible", true));
+    QCOMPARE(c.intValue("JvNavegacion", "Width", 0), 230);
+    QCOMPARE(c.intValue("JvAccionesMensajes", "Width", 0), derecho);
+    f.liberar();
+    QVERIFY(f.arrancar());
+    v = f.ventana.get();
+    QVERIFY(!v->paneles()->navegacionVisible());
+    QVERIFY(!v->paneles()->derechoVisible());
+    v->PanelDeNavegacionClick();
+    QCOMPARE(v->paneles()->anchoNavegacion(), 230);
+    v->AccionesClick();
+    QCOMPARE(v->paneles()->anchoDerecho(), derecho);
+
+    // With only the navigation panel hidden, the right panel comes back at its width too.
+    v->MensajesClick();
+    v->PanelDeNavegacionClick();
+    derecho = v->paneles()->anchoDerecho();
+    f.cerrar();
+    f.liberar();
+    QVERIFY(f.arrancar());
+    QVERIFY(!f.ventana->paneles()->navegacionVisible());
+    QCOMPARE(f.ventana->paneles()->anchoDerecho(), derecho);
+}
+
+// Choosing the page that already shows keeps the column widths just dragged and the bars.
+void tst_ConsoleWindow::paginaActivaNoCambiaNada()
+{
+    ConsoleFixture f({}, {QStringLiteral("PC01")});
+    IniFile(f.config()).writeString("JvContenidoHeaderStringGrid0", "Width0", "260");
+    QVERIFY(f.arrancar());
+    TFrmMain &v = *f.ventana;
+    QCOMPARE(v.navegacion()->activePage(), int(TFrmMain::kPaginaSupervision));
+    QCOMPARE(v.cabeceraRejilla()->sectionSize(0), 260);
+    v.cabeceraRejilla()->resizeSection(0, 300);   // as a drag leaves it
+    const QPointer<ActionBar> barra = v.panelAcciones()->barra(0);
+    v.menu()->item("Supervision")->trigger();
+    QCOMPARE(v.cabeceraRejilla()->sectionSize(0), 300);
+    QVERIFY(!barra.isNull());
+    QToolButton *boton = v.navegacion()->button(TFrmMain::kPaginaSupervision);
+    boton->click();
+    QVERIFY(boton->isChecked());
+    QCOMPARE(v.cabeceraRejilla()->sectionSize(0), 300);
+    QVERIFY(!barra.isNull());
+    // Another page does change.
+    v.navegacion()->button(TFrmMain::kPaginaEquipos)->click();
+    QCOMPARE(v.navegacion()->activePage(), int(TFrmMain::kPaginaEquipos));
+    QVERIFY(barra.isNull());
+    QVERIFY(!boton->isChecked());
+}
+
+void tst_ConsoleWindow::ruedaPorMuescas_data()
+{
+    QTest::addColumn<QList<int>>("giros");
+    QTest::addColumn<int>("pasos");
+    QTest::newRow("one notch down") << QList<int>{-120} << 1;
+    QTest::newRow("one notch up") << QList<int>{120} << -1;
+    QTest::newRow("touchpad: eight small turns make a notch") << QList<int>(8, -15) << 1;
+    QTest::newRow("seven small turns make none") << QList<int>(7, -15) << 0;
+    QTest::newRow("two notches in one turn") << QList<int>{-240} << 2;
+    QTest::newRow("small turns add up to three notches") << QList<int>(12, -30) << 3;
+    QTest::newRow("turning back drops what was gathered") << QList<int>{-100, 100, -100} << 0;
+}
+
+// The wheel moves one line per notch of 120 units, however finely it reports its turns.
+void tst_ConsoleWindow::ruedaPorMuescas()
+{
+    QFETCH(QList<int>, giros);
+    QFETCH(int, pasos);
+    ConsoleFixture f({}, {QStringLiteral("PC01")});
+    QVERIFY(f.arrancar());
+    TFrmMain &v = *f.ventana;
+    v.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&v));
+    ActionsPanel &p = *v.panelAcciones();
+    for (int i = 0; i < 6; ++i)
+        p.barra(0)->addItem(new QAction(QStringLiteral("item %1").arg(i), p.barra(0)));
+    QWidget *barras = p.panelBarras();
+    barras->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), barras);
+    QTest::keyClick(barras, Qt::Key_Down);
+    QCOMPARE(p.marca(), 0);
+    const int lineas = p.numeroLineas();
+    QCOMPARE(lineas, 3 + 6);
+    for (const int giro : giros) {
+        QWheelEvent rueda(QPointF(5, 5), barras->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, giro), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(barras, &rueda);
+    }
+    QCOMPARE(p.marca(), ((pasos % lineas) + lineas) % lineas);
+}
+
+// In a scrolled panel the mark moves over the lines on screen, and Enter runs the item that
+// carries the mark.
+void tst_ConsoleWindow::marcaEnBarraDesplazada()
+{
+    ConsoleFixture f({}, {QStringLiteral("PC01")});
+    QVERIFY(f.arrancar());
+    TFrmMain &v = *f.ventana;
+    v.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&v));
+    ActionsPanel &p = *v.panelAcciones();
+    ActionBar &b0 = *p.barra(0);
+    QStringList ejecutadas;
+    for (int i = 0; i < 12; ++i) {
+        auto *item = new QAction(QStringLiteral("item %1").arg(i), &b0);
+        connect(item, &QAction::triggered, item, [&ejecutadas, item] { ejecutadas << item->text(); });
+        b0.addItem(item);
+    }
+    v.paneles()->setAlturaMensajes(v.paneles()->derecho()->height() - 120);
+    QTRY_VERIFY(p.barraDesplazamiento()->isVisible());
+    p.barraDesplazamiento()->setValue(3);   // bar 0's header and its first two items go
+    QVERIFY(b0.cabeceraDesplazada());
+    QWidget *barras = p.panelBarras();
+    barras->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), barras);
+
+    QTest::keyClick(barras, Qt::Key_Down);
+    QCOMPARE(b0.marca(), 1);   // the first item on screen
+    QTest::keyClick(barras, Qt::Key_Return);
+    QCOMPARE(ejecutadas, QStringList{"item 2"});
+    QVERIFY(!b0.collapsed());
+    QTest::keyClick(barras, Qt::Key_Down);
+    QCOMPARE(b0.marca(), 2);
+    // Scrolling one more line keeps the mark on its item, now the first on screen.
+    p.barraDesplazamiento()->setValue(4);
+    QCOMPARE(b0.marca(), 1);
+    QTest::keyClick(barras, Qt::Key_Return);
+    QCOMPARE(ejecutadas, (QStringList{"item 2", "item 3"}));
+    // Up from the first line wraps to the last line on screen: the header of the last bar.
+    QTest::keyClick(barras, Qt::Key_Up);
+    QCOMPARE(p.marca(), p.numeroLineas() - 4 - 1);
+    QCOMPARE(p.barra(2)->marca(), 0);
+    QCOMPARE(b0.marca(), -1);
 }
 
 QTEST_MAIN(tst_ConsoleWindow)
