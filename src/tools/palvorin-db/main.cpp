@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "CreateCommand.h"
 #include "DemoCommand.h"
+#include "ImportCommand.h"
 #include "ToolError.h"
 
 #include "db/DbError.h"
@@ -26,6 +27,7 @@ struct Command
 constexpr Command commands[] = {
     {"create", &CreateCommand::run, "create the tables, the ADMIN operator and the settings row"},
     {"demo", &DemoCommand::run, "fill a created database with groups, workstations and activity logs"},
+    {"import", &ImportCommand::run, "read a Squid access.log or a CUPS page_log into the activity logs"},
     {"check", &CheckCommand::run, "verify that every table and column the programs bind exists"},
     {"encrypt", &CipherCommands::encrypt, "encipher a password for config.ini"},
     {"decrypt", &CipherCommands::decrypt, "decipher a password from config.ini"},
