@@ -40,10 +40,12 @@ QByteArray PgImportSink::literal(const QByteArray &text)
 
 void PgImportSink::prepare(const QByteArray &table, const QList<QByteArray> &columns)
 {
-    // Concurrent first runs may both try; the loser's error is only that it exists.
-    exec(QByteArray("CREATE TABLE IF NOT EXISTS ") + positionTable
-         + " (source text PRIMARY KEY, inode bigint, device bigint, byte_offset bigint, "
-           "line_number bigint, head text, pending text, updated timestamp)");
+    QSqlQuery exists = exec(QByteArray("SELECT to_regclass(") + literal(positionTable) + ") IS NOT NULL");
+    if (!exists.next() || !exists.value(0).toBool()) {
+        exec(QByteArray("CREATE TABLE IF NOT EXISTS ") + positionTable
+             + " (source text PRIMARY KEY, inode bigint, device bigint, byte_offset bigint, "
+               "line_number bigint, head text, pending text, updated timestamp)");
+    }
 
     QHash<QByteArray, QByteArray> types;
     QSqlQuery query = exec("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
