@@ -141,7 +141,7 @@ int AgentRoleCommand::run(const QStringList &arguments)
                             .arg(maxNameLength)
                             .arg(login),
                         ToolError::Kind::Usage);
-    const ConnectionParams target = TargetOptions::resolveExisting(parser);
+    const ConnectionParams target = TargetOptions::resolve(parser);
     if (target.backend != DbBackend::PostgreSQL)
         throw ToolError(QStringLiteral("a SQLite file has no roles: protect %1 with file permissions; "
                                        "create-agent-role is for PostgreSQL (--pg)")
