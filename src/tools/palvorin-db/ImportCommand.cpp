@@ -51,8 +51,10 @@ int ImportCommand::run(const QStringList &arguments)
     parser.addOption({followOption, QStringLiteral("Keep reading the log as it grows, as a service.")});
     parser.addOption({pollOption, QStringLiteral("With --follow: how often to look for new lines (default 1000)."),
                       QStringLiteral("ms"), QStringLiteral("1000")});
-    parser.addOption({batchOption, QStringLiteral("Lines per transaction at most (default 50000)."),
-                      QStringLiteral("n"), QStringLiteral("50000")});
+    parser.addOption({batchOption,
+                      QStringLiteral("Lines per transaction at most (default 1000000; a transaction is also "
+                                     "committed after 3 s)."),
+                      QStringLiteral("n"), QStringLiteral("1000000")});
     parser.addOption({noResolveOption,
                       QStringLiteral("Do not ask the resolver for the names of addresses that are not "
                                      "in puestos (they stay addresses).")});

@@ -16,6 +16,7 @@
 namespace {
 constexpr int stopCheckMs = 50;
 constexpr int rotationGracePolls = 5;
+constexpr qint64 clockCheckLines = 4095;   // look at the batch's age every 4096 lines
 }
 
 ImportRunner::ImportRunner(ImportSink &sink, LineHandler &handler, const Options &options)
@@ -72,12 +73,18 @@ void ImportRunner::resume(LogFileReader &reader, const std::optional<ImportPosit
              .arg(saved->line));
 }
 
+void ImportRunner::beginBatch()
+{
+    if (m_inBatch)
+        return;
+    m_sink.begin();
+    m_inBatch = true;
+    m_batchClock.start();
+}
+
 void ImportRunner::handle(const LogLine &line)
 {
-    if (!m_inBatch) {
-        m_sink.begin();
-        m_inBatch = true;
-    }
+    beginBatch();
     ++m_stats.lines;
     QString reason;
     switch (m_handler.handle(line, m_sink, reason)) {
@@ -103,10 +110,7 @@ void ImportRunner::commit(const LogFileReader &reader)
         start = *held;
     if (!m_inBatch && start.offset == m_savedOffset && reader.inode() == m_savedInode)
         return;
-    if (!m_inBatch) {
-        m_sink.begin();
-        m_inBatch = true;
-    }
+    beginBatch();
     ImportPosition position;
     position.source = m_source;
     position.inode = reader.inode();
@@ -130,7 +134,8 @@ void ImportRunner::pump(LogFileReader &reader, bool finished, const volatile std
     for (;;) {
         while (reader.nextLine(line)) {
             handle(line);
-            if (m_batchLines >= m_options.batchLines)
+            if (m_batchLines >= m_options.batchLines
+                || ((m_batchLines & clockCheckLines) == 0 && m_batchClock.elapsed() >= m_options.batchMs))
                 commit(reader);
         }
         if (reader.unfinishedBytes() > maxLineBytes && reader.takeUnfinished(line)) {
@@ -144,10 +149,7 @@ void ImportRunner::pump(LogFileReader &reader, bool finished, const volatile std
     }
     if (finished && reader.takeUnfinished(line))
         handle(line);
-    if (!m_inBatch) {
-        m_sink.begin();
-        m_inBatch = true;
-    }
+    beginBatch();
     m_handler.finish(m_sink, finished, std::time(nullptr));
     commit(reader);
 }

@@ -3,6 +3,7 @@
 #include "ImportTypes.h"
 #include "LogFileReader.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <csignal>
@@ -11,8 +12,8 @@
 class ImportSink;
 class LineHandler;
 
-// Reads a log into the database: from where the last run stopped, in batches that each
-// commit their rows together with the new position, so that a run stopped at any point and
+// Reads a log into the database: from where the last run stopped, in batches (by lines and
+// by time) that each commit their rows together with the new position, so that a run stopped at any point and
 // run again neither loses nor repeats a row. Finds the file replaced (another inode: rotated)
 // or cut (shorter than the position, or other first bytes) and starts it from the top; a
 // log rotated while no import ran is finished first from its rotated name (LOGFILE.1 or
@@ -26,7 +27,8 @@ public:
         QString path;
         bool follow{false};
         int pollMs{1000};
-        qint64 batchLines{50000};
+        qint64 batchLines{1000000};
+        int batchMs{3000};          // a batch is committed after this long at the latest
         int refreshSeconds{60};
     };
 
@@ -54,7 +56,10 @@ private:
     Options m_options;
     QByteArray m_source;
     ImportStats m_stats;
+    void beginBatch();
+
     bool m_inBatch{false};
+    QElapsedTimer m_batchClock;
     qint64 m_batchLines{0};
     qint64 m_savedOffset{-1};
     qint64 m_savedInode{-1};

@@ -15,13 +15,31 @@ void SquidHandler::refresh()
     m_directory.refresh();
 }
 
+namespace {
+// The authority of a URL: between "scheme://" and the path.
+std::string_view authorityOf(std::string_view url)
+{
+    const std::size_t scheme = url.find("://");
+    if (scheme != std::string_view::npos)
+        url.remove_prefix(scheme + 3);
+    return url.substr(0, url.find_first_of("/?#"));
+}
+} // namespace
+
+const QByteArray &SquidHandler::cachedDomainOf(std::string_view url)
+{
+    const std::string_view authority = authorityOf(url);
+    const auto found = m_domains.find(authority);
+    if (found != m_domains.end())
+        return found->second;
+    if (m_domains.size() >= domainsCached)
+        m_domains.clear();
+    return m_domains.emplace(std::string(authority), domainOf(authority)).first->second;
+}
+
 QByteArray SquidHandler::domainOf(std::string_view url)
 {
-    std::string_view rest = url;
-    const std::size_t scheme = rest.find("://");
-    if (scheme != std::string_view::npos)
-        rest.remove_prefix(scheme + 3);
-    rest = rest.substr(0, rest.find_first_of("/?#"));
+    std::string_view rest = authorityOf(url);
     const std::size_t at = rest.rfind('@');
     if (at != std::string_view::npos)
         rest.remove_prefix(at + 1);
@@ -76,7 +94,7 @@ LineHandler::Result SquidHandler::handle(const LogLine &line, ImportSink &sink, 
     if (method == "-" || method == "NONE" || startsWith(url, "error:"))
         return Result::Skipped;
     const std::string_view urlText = LogText::utf8(url, m_urlText);
-    const QByteArray domain = domainOf(urlText);
+    const QByteArray &domain = cachedDomainOf(urlText);
     if (domain.isEmpty()) {
         reason = QStringLiteral("no host in the address");
         return Result::Bad;

@@ -3,7 +3,9 @@
 #include "LineHandler.h"
 #include "LocalTimeText.h"
 
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 class WorkstationDirectory;
 
@@ -31,14 +33,24 @@ public:
     // The host of a URL as the log gives it ("http://user@Host:8080/x" -> "host"; the
     // CONNECT form "host:443" -> "host"; "[2001:db8::1]:443" -> "2001:db8::1"), lower case.
     static QByteArray domainOf(std::string_view url);
+    // The same, through a cache of the domains met (logs name few hosts, many times).
+    const QByteArray &cachedDomainOf(std::string_view url);
     static bool isDenied(std::string_view code, long long status, std::string_view hierarchy);
 
 private:
     static constexpr int fieldCount = 10;
+    static constexpr std::size_t domainsCached = 65536;
+
+    struct Hash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
 
     WorkstationDirectory &m_directory;
     LocalTimeText m_time;
     QByteArray m_userScratch;
     QByteArray m_userText;
     QByteArray m_urlText;
+    std::unordered_map<std::string, QByteArray, Hash, std::equal_to<>> m_domains;   // host part as written -> domain
 };

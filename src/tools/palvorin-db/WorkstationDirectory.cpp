@@ -34,6 +34,7 @@ void WorkstationDirectory::refresh()
         m_hostByUpper.insert(QByteArray::fromStdString(upper(host.toStdString())), host);
     }
     m_cache.clear();
+    m_sessionsOf.clear();
     if (m_sessionsLoaded)
         loadSessions(m_lastSessionStart);
 }
@@ -46,6 +47,7 @@ void WorkstationDirectory::loadSessions(const QByteArray &after)
     }
     if (m_lastSessionStart.isEmpty())
         m_lastSessionStart = after;
+    m_sessionsOf.clear();
     m_sessionsLoaded = true;
 }
 
@@ -117,10 +119,12 @@ const QByteArray &WorkstationDirectory::lastUser(const QByteArray &host, std::st
         loadSessions(from.isValid() ? from.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1()
                                     : QByteArray("0000-00-00 00:00:00"));
     }
-    const auto found = m_sessions.find(upper(host.toStdString()));
-    if (found == m_sessions.end())
-        return m_noUser;
-    const std::vector<Session> &sessions = found->second;
+    auto known = m_sessionsOf.find(host.constData());
+    if (known == m_sessionsOf.end()) {
+        const auto found = m_sessions.find(upper(host.toStdString()));
+        known = m_sessionsOf.emplace(host.constData(), found == m_sessions.end() ? &m_noSessions : &found->second).first;
+    }
+    const std::vector<Session> &sessions = *known->second;
     const QByteArrayView limit(time.data(), qsizetype(time.size()));
     auto after = std::upper_bound(sessions.begin(), sessions.end(), limit,
                                   [](QByteArrayView t, const Session &s) { return t < QByteArrayView(s.start); });

@@ -26,7 +26,7 @@ public:
     // The workstation of an address (IPv4, IPv6, IPv4-mapped IPv6) or a host name.
     const QByteArray &workstation(std::string_view address);
     // The user of the last session begun at host no later than time ("YYYY-MM-DD HH:MM:SS"),
-    // or an empty text.
+    // or an empty text. host is a text that workstation() returned.
     const QByteArray &lastUser(const QByteArray &host, std::string_view time);
     void refresh();
 
@@ -53,6 +53,10 @@ private:
     QHash<QByteArray, QByteArray> m_hostByUpper;     // puestos: HOST -> host
     std::unordered_map<std::string, QByteArray, Hash, std::equal_to<>> m_cache;
     std::unordered_map<std::string, std::vector<Session>, Hash, std::equal_to<>> m_sessions;
+    // The sessions of a host text handed out by workstation(), by its address (those texts
+    // live as long as the cache): no upper-casing per line.
+    std::unordered_map<const char *, const std::vector<Session> *> m_sessionsOf;
+    const std::vector<Session> m_noSessions;
     bool m_sessionsLoaded{false};
     QByteArray m_lastSessionStart;
     QByteArray m_noUser;
