@@ -3,7 +3,7 @@
 # page_log of LINES lines each, imported into a copy of a small demo database (its
 # workstations and sessions name the clients), against "palvorin-db demo" writing as many
 # rows into a fresh database, side by side. Medians of RUNS runs, wall-clock time of the whole
-# command (start-up included). The last line is the summary; ratio = demo rows/s divided by
+# command (start-up included), and the same per CPU second. The last line is the summary; ratio = demo rows/s divided by
 # squid lines/s (below 2 is the goal; below 1, the importer is the faster).
 #
 #   bench/import.sh [LINES] [RUNS]          default 500000 lines, 3 runs
@@ -23,6 +23,15 @@ TOOL=$(realpath "$BUILD_DIR/palvorin/palvorin-db")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/palvorin-import-bench-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 
+# Runs a command; appends "lines/s by the clock" to $WORK/$1 and "lines/s of CPU time (user +
+# system)" to $WORK/$1.cpu. On a machine shared with other work the second is the steadier one.
+timed() {
+    local name=$1 times
+    shift
+    times=$( { TIMEFORMAT='%R %U %S'; time "$@" >/dev/null 2>&1; } 2>&1 )
+    awk -v n="$LINES" -v t="$times" 'BEGIN { split(t, f, " "); printf "%.0f\n", n / f[1] }' >>"$WORK/$name"
+    awk -v n="$LINES" -v t="$times" 'BEGIN { split(t, f, " "); printf "%.0f\n", n / (f[2] + f[3]) }' >>"$WORK/$name.cpu"
+}
 seconds_now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { print b - a }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -71,27 +80,25 @@ awk -v n="$LINES" -v t0="$(($(date +%s) - 2 * 86400))" 'BEGIN {
 t0=$(seconds_now); wc -l "$WORK/access.log" >/dev/null; t1=$(seconds_now)
 read_rate=$(awk -v n="$LINES" -v s="$(elapsed "$t0" "$t1")" 'BEGIN { printf "%.0f", n / s }')
 
-: >"$WORK/squid" ; : >"$WORK/cups" ; : >"$WORK/demo"
+: >"$WORK/squid"; : >"$WORK/cups"; : >"$WORK/demo"
+: >"$WORK/squid.cpu"; : >"$WORK/cups.cpu"; : >"$WORK/demo.cpu"
 for run in $(seq "$RUNS"); do
     for kind in squid cups; do
         cp "$WORK/base.db" "$WORK/run.db"
         log=$([ "$kind" = squid ] && echo "$WORK/access.log" || echo "$WORK/page_log")
-        t0=$(seconds_now)
-        "$TOOL" import "$kind" --file "$WORK/run.db" --no-resolve "$log" >/dev/null
-        t1=$(seconds_now)
-        awk -v n="$LINES" -v s="$(elapsed "$t0" "$t1")" 'BEGIN { printf "%.0f\n", n / s }' >>"$WORK/$kind"
+        timed "$kind" "$TOOL" import "$kind" --file "$WORK/run.db" --no-resolve "$log"
     done
     rm -f "$WORK/demo.db"
     "$TOOL" create --file "$WORK/demo.db" --admin-password bench >/dev/null 2>&1
-    t0=$(seconds_now)
-    "$TOOL" demo --file "$WORK/demo.db" --log-rows "$LINES" --seed "$run" >/dev/null
-    t1=$(seconds_now)
-    awk -v n="$LINES" -v s="$(elapsed "$t0" "$t1")" 'BEGIN { printf "%.0f\n", n / s }' >>"$WORK/demo"
-    echo "run $run: squid $(tail -1 "$WORK/squid") lines/s, cups $(tail -1 "$WORK/cups") lines/s, demo $(tail -1 "$WORK/demo") rows/s"
+    timed demo "$TOOL" demo --file "$WORK/demo.db" --log-rows "$LINES" --seed "$run"
+    echo "run $run: squid $(tail -1 "$WORK/squid") lines/s, cups $(tail -1 "$WORK/cups") lines/s, demo $(tail -1 "$WORK/demo") rows/s" \
+         "(per CPU second: $(tail -1 "$WORK/squid.cpu"), $(tail -1 "$WORK/cups.cpu"), $(tail -1 "$WORK/demo.cpu"))"
 done
 
 squid=$(median <"$WORK/squid")
 cups=$(median <"$WORK/cups")
 demo=$(median <"$WORK/demo")
 echo "baseline: wc -l reads $read_rate lines/s; $LINES lines per log, $RUNS runs, medians below"
+echo "per CPU second (user + system): squid $(median <"$WORK/squid.cpu") cups $(median <"$WORK/cups.cpu")" \
+     "demo $(median <"$WORK/demo.cpu") ratio $(awk -v d="$(median <"$WORK/demo.cpu")" -v s="$(median <"$WORK/squid.cpu")" 'BEGIN { printf "%.2f", d / s }')"
 echo "squid_lines_per_s=$squid cups_lines_per_s=$cups demo_rows_per_s=$demo ratio=$(awk -v d="$demo" -v s="$squid" 'BEGIN { printf "%.2f", d / s }')"

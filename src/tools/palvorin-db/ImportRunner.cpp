@@ -149,8 +149,11 @@ void ImportRunner::pump(LogFileReader &reader, bool finished, const volatile std
     }
     if (finished && reader.takeUnfinished(line))
         handle(line);
-    beginBatch();
-    m_handler.finish(m_sink, finished, std::time(nullptr));
+    // Nothing read and nothing held: no transaction at all (a quiet log costs no writes).
+    if (m_inBatch || m_handler.heldFrom()) {
+        beginBatch();
+        m_handler.finish(m_sink, finished, std::time(nullptr));
+    }
     commit(reader);
 }
 
