@@ -260,6 +260,17 @@ void tst_Importers::squid()
     QVERIFY2(r.out.contains(QLatin1String("2 lines, 2 rows, 0 skipped, 0 bad")), qPrintable(r.out));
     QCOMPARE(rows(db, QStringLiteral("SELECT DOMINIO FROM LOG_HTTP ORDER BY ID")).mid(squidRows.size()),
              (QStringList{QStringLiteral("unfinished.example"), QStringLiteral("next.example")}));
+
+    // Bytes no database takes in a text: a NUL is a bad line; Latin-1 is read as Windows-1252.
+    QByteArray withNul = squidLine(1765540903, "nul.example");
+    withNul[withNul.indexOf("GET") - 1] = '\0';
+    write(log, withNul + squidLine(1765540904, "latin.example").replace("/ -", "/\xe1 -"), true);
+    r = run(import);
+    RUN_OK(r);
+    QVERIFY2(r.out.contains(QLatin1String("2 lines, 1 rows, 0 skipped, 1 bad")), qPrintable(r.out));
+    QVERIFY2(r.err.contains(QLatin1String("line 12: a NUL byte")), qPrintable(r.err));
+    QCOMPARE(rows(db, QStringLiteral("SELECT URL FROM LOG_HTTP WHERE DOMINIO = 'latin.example'")),
+             QStringList{QString::fromUtf8("http://latin.example/\u00e1")});
 }
 
 void tst_Importers::cups()
@@ -352,9 +363,11 @@ void tst_Importers::cutOrReplacedLog()
     Run r = run(import);
     RUN_OK(r);
     QVERIFY2(r.err.contains(QLatin1String("cut in place")), qPrintable(r.err));
-    // Replaced by another file with nothing of the old one beside it.
+    // Replaced by another file (made while the old one still exists, so with another inode)
+    // with nothing of the old one beside it.
+    write(log + QStringLiteral(".new"), squidLine(1765541000, "f.example"));
     QVERIFY(QFile::remove(log));
-    write(log, squidLine(1765541000, "f.example"));
+    QVERIFY(QFile::rename(log + QStringLiteral(".new"), log));
     r = run(import);
     RUN_OK(r);
     QVERIFY2(r.err.contains(QLatin1String("was replaced since the last run")), qPrintable(r.err));

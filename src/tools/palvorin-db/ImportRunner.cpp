@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <sys/stat.h>
@@ -87,7 +88,11 @@ void ImportRunner::handle(const LogLine &line)
     beginBatch();
     ++m_stats.lines;
     QString reason;
-    switch (m_handler.handle(line, m_sink, reason)) {
+    // No database keeps a NUL inside a text (PostgreSQL refuses the whole statement).
+    const LineHandler::Result result = std::memchr(line.data, 0, std::size_t(line.size))
+                                           ? (reason = QStringLiteral("a NUL byte in the line"), LineHandler::Result::Bad)
+                                           : m_handler.handle(line, m_sink, reason);
+    switch (result) {
     case LineHandler::Result::Skipped:
         ++m_stats.skipped;
         break;
