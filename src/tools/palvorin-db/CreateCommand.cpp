@@ -169,6 +169,8 @@ void CreateCommand::createPostgres(const Request &request)
         connection.execute(QStringLiteral("SET LOCAL client_min_messages = warning"));
         if (request.force) {
             connection.execute(QStringLiteral("DROP FUNCTION IF EXISTS dbo.DateOnly(timestamp)"));
+            // The importers' positions refer to the log rows dropped here.
+            connection.execute(QStringLiteral("DROP TABLE IF EXISTS palvorin_import_position"));
             for (const QString &table : existing) {
                 QString quoted = table;
                 quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));

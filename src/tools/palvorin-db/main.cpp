@@ -1,10 +1,12 @@
 // palvorin-db: command-line administration of a Palvorin database.
 
+#include "AgentRoleCommand.h"
 #include "CheckCommand.h"
 #include "CipherCommands.h"
 #include "CommandLine.h"
 #include "CreateCommand.h"
 #include "DemoCommand.h"
+#include "ImportCommand.h"
 #include "ToolError.h"
 
 #include "db/DbError.h"
@@ -26,6 +28,8 @@ struct Command
 constexpr Command commands[] = {
     {"create", &CreateCommand::run, "create the tables, the ADMIN operator and the settings row"},
     {"demo", &DemoCommand::run, "fill a created database with groups, workstations and activity logs"},
+    {"create-agent-role", &AgentRoleCommand::run, "PostgreSQL: the agents' least-privilege role and a login in it"},
+    {"import", &ImportCommand::run, "read a Squid access.log or a CUPS page_log into the activity logs"},
     {"check", &CheckCommand::run, "verify that every table and column the programs bind exists"},
     {"encrypt", &CipherCommands::encrypt, "encipher a password for config.ini"},
     {"decrypt", &CipherCommands::decrypt, "decipher a password from config.ini"},
@@ -41,7 +45,7 @@ QString usage()
         "\n"
         "Commands:\n");
     for (const Command &command : commands)
-        text += QStringLiteral("  %1%2\n").arg(QLatin1String(command.name), -10).arg(QLatin1String(command.summary));
+        text += QStringLiteral("  %1%2\n").arg(QLatin1String(command.name), -19).arg(QLatin1String(command.summary));
     text += QStringLiteral("\n\"palvorin-db <command> --help\" describes a command and its options.\n");
     return text;
 }

@@ -192,6 +192,23 @@ CREATE TABLE udart (
     UD double precision
 );
 
+-- The agents' role: workstation agents and log writers may add rows to the activity logs and
+-- close their own open intervals (TIME_END), and nothing else. To find the rows to close they
+-- read only the columns that name an interval (EQUIPO, USUARIO, TIME_START, TIME_END), never
+-- titles, paths or addresses, and nothing of OPERADORES, puestos or the settings. A login for
+-- it comes from "palvorin-db create-agent-role". Creating a role needs CREATEROLE; without it
+-- the block warns and leaves the role to create-agent-role. The semicolons lead the lines
+-- because the tool splits this script at lines that end with one.
+DO $$ BEGIN
+    IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'palvorin_agent') THEN
+        CREATE ROLE palvorin_agent NOLOGIN
+    ; END IF
+    ; GRANT INSERT ON LOG_HTTP, LOG_APPS, LOG_WINDOWS, LOG_PRINTERS, log_sessions, log_service TO palvorin_agent
+    ; GRANT SELECT (EQUIPO, USUARIO, TIME_START, TIME_END), UPDATE (TIME_END) ON LOG_APPS, LOG_WINDOWS, log_sessions TO palvorin_agent
+; EXCEPTION WHEN insufficient_privilege THEN
+    RAISE WARNING 'the role palvorin_agent was not set up (%); run palvorin-db create-agent-role as a user that may create roles', SQLERRM
+; END $$;
+
 -- The built-in supervisor (every permission, empty password) and the one settings row.
 INSERT INTO OPERADORES (NOMBRE, PASS, ACCESOQM, ACCESOCONF, CONFPUE, GRUPOS, DETCONT, DESADM, APAGA1, DESACTIVA, APAGATODOS, CONFOP, ACCESOINF, DISINFORMES, ACCESOVISOR)
     VALUES ('ADMIN', '', true, true, true, true, true, true, true, true, true, true, true, true, true);

@@ -189,6 +189,24 @@ CREATE TABLE udart (
     UD float
 );
 
+-- The agents' role: workstation agents and log writers may add rows to the activity logs and
+-- close their own open intervals (TIME_END), and nothing else. To find the rows to close they
+-- read only the columns that name an interval, and nothing of OPERADORES, puestos or the
+-- settings. A login for it, as a sysadmin:
+--   CREATE LOGIN palvorin_agent1 WITH PASSWORD = '...';
+--   then in the database: CREATE USER palvorin_agent1 FOR LOGIN palvorin_agent1;
+--   ALTER ROLE palvorin_agent ADD MEMBER palvorin_agent1;
+IF DATABASE_PRINCIPAL_ID('palvorin_agent') IS NULL EXEC('CREATE ROLE palvorin_agent');
+GRANT INSERT ON LOG_HTTP TO palvorin_agent;
+GRANT INSERT ON LOG_APPS TO palvorin_agent;
+GRANT INSERT ON LOG_WINDOWS TO palvorin_agent;
+GRANT INSERT ON LOG_PRINTERS TO palvorin_agent;
+GRANT INSERT ON log_sessions TO palvorin_agent;
+GRANT INSERT ON log_service TO palvorin_agent;
+GRANT SELECT (EQUIPO, USUARIO, TIME_START, TIME_END), UPDATE (TIME_END) ON LOG_APPS TO palvorin_agent;
+GRANT SELECT (EQUIPO, USUARIO, TIME_START, TIME_END), UPDATE (TIME_END) ON LOG_WINDOWS TO palvorin_agent;
+GRANT SELECT (EQUIPO, USUARIO, TIME_START, TIME_END), UPDATE (TIME_END) ON log_sessions TO palvorin_agent;
+
 -- The built-in supervisor (every permission, empty password) and the one settings row.
 INSERT INTO OPERADORES (NOMBRE, PASS, ACCESOQM, ACCESOCONF, CONFPUE, GRUPOS, DETCONT, DESADM, APAGA1, DESACTIVA, APAGATODOS, CONFOP, ACCESOINF, DISINFORMES, ACCESOVISOR)
     VALUES ('ADMIN', '', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1);
