@@ -49,6 +49,7 @@ public:
     enum Role {
         IdPuestoRole = Qt::UserRole,   // int, the workstation's database id
         PendientesRole,                // QStringList, received lines not yet shown, in order
+        RemitentesRole,                // QStringList, the user who wrote each of those lines
         ParpadeoRole,                  // int, remaining blink steps (0: not blinking)
         ImagenRole                     // int, the picture shown: 0 normal, 1 other blink phase
     };
@@ -64,8 +65,9 @@ public:
     // pending lines to it as received lines.
     void AbrirConversacion(int IdPuesto, const QString &equipo, const QStringList &pendientes,
                            const QString &usuario);
-    // Opens an entry as the queue's own "Conversar" does: its window shows the lines that
-    // waited, and the entry stops keeping them and stops blinking.
+    // Opens an entry as the queue's own "Conversar" does: the lines that waited are shown in
+    // the window of the user who wrote each (one window per writer, the entry's user when
+    // none waited), and the entry stops keeping them and stops blinking.
     void AbrirEntrada(QTreeWidgetItem *entrada);
     // A line arrived from a workstation.
     void MensajeRecibido(int IdPuesto, const QString &equipo, const QString &texto, const QString &usuario);
@@ -86,6 +88,7 @@ public:
 
     static int IdPuestoDe(const QTreeWidgetItem *entrada);
     static QStringList Pendientes(const QTreeWidgetItem *entrada);
+    static QStringList Remitentes(const QTreeWidgetItem *entrada);
     static int Parpadeo(const QTreeWidgetItem *entrada);
     static int Imagen(const QTreeWidgetItem *entrada);
 
