@@ -309,6 +309,12 @@ void TFrmColaMensajes::MensajeRecibido(int IdPuesto, const QString &equipo, cons
     }
 }
 
+void TFrmColaMensajes::MensajeEntregado(int IdPuesto, const QString &usuario, const QString &texto)
+{
+    if (TFrmMen *ventana = BuscarConversacion(IdPuesto, usuario))
+        ventana->ConfirmarEnviado(texto);
+}
+
 void TFrmColaMensajes::ActualizarFecha(int IdPuesto)
 {
     for (int i = 0; i < m_lista->topLevelItemCount(); ++i)

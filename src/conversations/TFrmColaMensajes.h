@@ -72,6 +72,9 @@ public:
     // A line arrived from a workstation.
     void MensajeRecibido(int IdPuesto, const QString &equipo, const QString &texto, const QString &usuario);
     void ActualizarFecha(int IdPuesto);
+    // A line written to the user of the workstation reached its agent: the conversation
+    // window shows it as sent.
+    void MensajeEntregado(int IdPuesto, const QString &usuario, const QString &texto);
     // Destroys the first conversation window of the workstation, if any.
     void CerrarConversacion(int IdPuesto);
     void CambiarIdioma(int language);

@@ -62,7 +62,8 @@ QByteArray AgentLink::SSClientRead(AgentConnection &conexion, QByteArrayView byt
     conexion.host = std::move(mensaje.host);
     entrada->Fallos = 0;
     QByteArray respuesta = AgentMessage::respuesta(entrada->Comando, conexion.windows1252);
-    entrada->comandoEnviado();
+    if (const auto llevado = entrada->comandoEnviado())
+        Q_EMIT mensajeEntregado(entrada->IdPuesto, entrada->Host, llevado->usuario, llevado->texto);
     return respuesta;
 }
 
@@ -145,7 +146,7 @@ void AgentLink::TimerPuestosTimer()
     // Handed over without the table lock, every line in the order it arrived.
     for (const Entrega &entrega : entregas) {
         for (const QString &linea : entrega.lineas)
-            emit mensajeRecibido(entrega.idPuesto, entrega.host, AgentMessage::antesDeTab(linea).toString(),
+            Q_EMIT mensajeRecibido(entrega.idPuesto, entrega.host, AgentMessage::antesDeTab(linea).toString(),
                                  AgentMessage::despuesDeTab(linea).toString());
     }
     if (cambioSesion)

@@ -108,12 +108,14 @@ void TTareaCliente::encolarMensaje(const QString &usuario, const QString &texto)
         EstadoComando = kMensaje;
 }
 
-void TTareaCliente::comandoEnviado()
+std::optional<TTareaCliente::MensajeSaliente> TTareaCliente::comandoEnviado()
 {
     if (!m_mensajeOfrecido)
-        return;
+        return std::nullopt;
     m_mensajeOfrecido = false;
+    MensajeSaliente llevado = std::move(MensajesSalientes.front());
     MensajesSalientes.pop_front();
     if (MensajesSalientes.empty() && EstadoComando == kMensaje)
         EstadoComando = kPing;
+    return llevado;
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 
 class PumpScheduler;
 
@@ -82,8 +83,9 @@ public:
     // Queues a line for the user (table lock held). A pending shut-down or log-off is kept
     // and goes first; the line follows it.
     void encolarMensaje(const QString &usuario, const QString &texto);
-    // A reply has carried `Comando` to the agent (table lock held).
-    void comandoEnviado();
+    // A reply has carried `Comando` to the agent (table lock held). Returns the written line
+    // it carried for the first time, which then leaves the queue.
+    std::optional<MensajeSaliente> comandoEnviado();
     // Takes the received chat lines out, with the number dropped since the last time.
     QStringList tomarEntrantes(int *descartadas = nullptr);
 

@@ -174,12 +174,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const QByteArray cp1252 = AgentMessage::respuesta(comando, true);
             check(cp1252.size() == comando.size() + 1 && cp1252.endsWith('\r'));
             check(AgentMessage::respuesta(comando, false).endsWith('\r'));
-            entrada.comandoEnviado();
+            const auto llevado = entrada.comandoEnviado();
             const std::size_t despues = entrada.MensajesSalientes.size();
             check(despues == antes || despues + 1 == antes);
-            if (despues + 1 == antes) {
+            check(llevado.has_value() == (despues + 1 == antes));
+            if (llevado) {
                 // The oldest written line, and nothing else, reached the agent.
                 check(!escritas.empty() && comando == mensajeDe(escritas.front()));
+                check(llevado->usuario == escritas.front().usuario && llevado->texto == escritas.front().texto);
                 escritas.pop_front();
             }
             break;

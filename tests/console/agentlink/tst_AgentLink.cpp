@@ -217,6 +217,13 @@ void tst_AgentLink::lineaDeChatNoCancelaUnaOrden()
 void tst_AgentLink::lineasEscritasLleganEnOrden()
 {
     Consola c{{"pc01"}, 20};
+    // Each line is reported once, when a reply first carries it (to the main thread).
+    QObject receptor;
+    QStringList entregados;
+    QObject::connect(c.link.get(), &AgentLink::mensajeEntregado, &receptor,
+                     [&](int, const QString &host, const QString &usuario, const QString &texto) {
+                         entregados << host + u' ' + usuario + u' ' + texto;
+                     });
     AgenteDePrueba agente{c.puerto()};
     QCOMPARE(agente.pedir(kInformeAna), QByteArray("\r"));
     c.lista->EncolarMensaje(QStringLiteral("uno"), QStringLiteral("pc01"), QStringLiteral("ana"));
@@ -235,6 +242,7 @@ void tst_AgentLink::lineasEscritasLleganEnOrden()
     }
     QCOMPARE(distintas, (QList<QByteArray>{"MSG\tana\tuno\r", "MSG\teva\tdos\r", "MSG\tana\ttres\r",
                                            "PING\t\r"}));
+    QTRY_COMPARE_WITH_TIMEOUT(entregados, (QStringList{"pc01 ana uno", "pc01 eva dos", "pc01 ana tres"}), 30000);
 }
 
 void tst_AgentLink::ciclosSinMensaje()

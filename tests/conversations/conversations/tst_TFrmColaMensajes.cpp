@@ -331,6 +331,10 @@ private slots:
         child<QPushButton>(ventana, "BtnOK")->click();
         QCOMPARE(m_sent, (QList<Sent>{{"  hola  ", "PC06", "eva"}}));
         QCOMPARE(entry(0)->text(2), hora());
+        QCOMPARE(transcript(ventana), lines({{"Enviando", "  hola  "}}));
+        m_cola->MensajeEntregado(6, "ana", "  hola  ");   // another user's window: not this one
+        QCOMPARE(transcript(ventana), lines({{"Enviando", "  hola  "}}));
+        m_cola->MensajeEntregado(6, "eva", "  hola  ");
         QCOMPARE(transcript(ventana), lines({{"Enviado", "  hola  "}}));
         QVERIFY(edit->toPlainText().isEmpty());
 
@@ -345,7 +349,7 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Enter);
         QCOMPARE(m_sent.size(), 2);
         QVERIFY(edit->toPlainText().isEmpty());
-        QCOMPARE(transcript(ventana), lines({{"Enviado", "  hola  "}, {"Enviado", QString::fromUtf8("qué tal")}}));
+        QCOMPARE(transcript(ventana), lines({{"Enviado", "  hola  "}, {"Enviando", QString::fromUtf8("qué tal")}}));
     }
 
     void languageSwitch()
