@@ -478,7 +478,9 @@ private slots:
         TFrmMen *ventana = m_cola->BuscarConversacion(1, "maria");
         ventana->MostrarRecibido(QString::fromUtf8("¿Puede reiniciar mi sesión? La impresora no responde."));
         ventana->EnviarMensaje(QString::fromUtf8("Sí, en cinco minutos."));
+        m_cola->MensajeEntregado(1, "maria", QString::fromUtf8("Sí, en cinco minutos."));
         ventana->MostrarRecibido("Gracias");
+        ventana->EnviarMensaje(QStringLiteral("De nada."));
         child<QPlainTextEdit>(ventana, "EditDown")->setPlainText("De nada");
         QVERIFY(QTest::qWaitForWindowExposed(ventana));
         QVERIFY(ventana->grab().save(dir + "/conversation.png"));
