@@ -449,6 +449,10 @@ void TFrmMain::loadData()
             [this](int idPuesto, const QString &host, const QString &usuario, const QString &texto) {
                 m_cola->MensajeRecibido(idPuesto, host, texto, usuario);
             });
+    connect(m_link.get(), &AgentLink::mensajeEntregado, this,
+            [this](int idPuesto, const QString &, const QString &usuario, const QString &texto) {
+                m_cola->MensajeEntregado(idPuesto, usuario, texto);
+            });
     m_link->TimerPuestos.start();
     if (!m_link->activarServidor(m_direccion, m_puerto))
         PalvorinApplication::showError(QStringLiteral("Agent server on port %1: %2")

@@ -167,6 +167,11 @@ QStringList TFrmColaMensajes::Pendientes(const QTreeWidgetItem *entrada)
     return entrada->data(0, PendientesRole).toStringList();
 }
 
+QStringList TFrmColaMensajes::Remitentes(const QTreeWidgetItem *entrada)
+{
+    return entrada->data(0, RemitentesRole).toStringList();
+}
+
 int TFrmColaMensajes::Parpadeo(const QTreeWidgetItem *entrada)
 {
     return entrada->data(0, ParpadeoRole).toInt();
@@ -195,9 +200,11 @@ QTreeWidgetItem *TFrmColaMensajes::AnadirConversacion(int IdPuesto, const QStrin
         if (IdPuestoDe(entrada) != IdPuesto)
             continue;
         entrada->setText(ColumnTime, ahora());
-        // Each line is kept whole, whatever characters it holds.
-        if (texto)
+        // Each line is kept whole, whatever characters it holds, with the user who wrote it.
+        if (texto) {
             entrada->setData(0, PendientesRole, Pendientes(entrada) << *texto);
+            entrada->setData(0, RemitentesRole, Remitentes(entrada) << usuario);
+        }
         entrada->setData(0, ParpadeoRole, parpadeo);
         setImagen(entrada, 0);
         ultima = entrada;
@@ -211,6 +218,7 @@ QTreeWidgetItem *TFrmColaMensajes::AnadirConversacion(int IdPuesto, const QStrin
     entrada->setText(ColumnTime, ahora());
     entrada->setData(0, IdPuestoRole, IdPuesto);
     entrada->setData(0, PendientesRole, texto ? QStringList{*texto} : QStringList{});
+    entrada->setData(0, RemitentesRole, texto ? QStringList{usuario} : QStringList{});
     entrada->setData(0, ParpadeoRole, parpadeo);
     setImagen(entrada, 0);
     return entrada;
@@ -261,10 +269,33 @@ void TFrmColaMensajes::AbrirEntrada(QTreeWidgetItem *entrada)
         return;
     // Taken out first, so that what the opening does cannot show the lines twice.
     const QStringList pendientes = Pendientes(entrada);
+    const QStringList remitentes = Remitentes(entrada);
     entrada->setData(0, PendientesRole, QStringList{});
+    entrada->setData(0, RemitentesRole, QStringList{});
     entrada->setData(0, ParpadeoRole, 0);
     setImagen(entrada, 0);
-    AbrirConversacion(IdPuestoDe(entrada), entrada->text(ColumnComputer), pendientes, entrada->text(ColumnUser));
+    const int idPuesto = IdPuestoDe(entrada);
+    const QString equipo = entrada->text(ColumnComputer);
+    // Several users of a workstation may have written: each line goes to its writer's
+    // window, so that an answer reaches the one who wrote.
+    QStringList usuarios;
+    QList<QStringList> lineas;
+    for (qsizetype i = 0; i < pendientes.size(); ++i) {
+        const QString usuario = i < remitentes.size() ? remitentes.at(i) : entrada->text(ColumnUser);
+        qsizetype k = usuarios.indexOf(usuario);
+        if (k < 0) {
+            usuarios << usuario;
+            lineas << QStringList{};
+            k = usuarios.size() - 1;
+        }
+        lineas[k] << pendientes.at(i);
+    }
+    if (usuarios.isEmpty()) {
+        AbrirConversacion(idPuesto, equipo, {}, entrada->text(ColumnUser));
+        return;
+    }
+    for (qsizetype k = 0; k < usuarios.size(); ++k)
+        AbrirConversacion(idPuesto, equipo, lineas.at(k), usuarios.at(k));
 }
 
 void TFrmColaMensajes::MensajeRecibido(int IdPuesto, const QString &equipo, const QString &texto,
@@ -276,6 +307,12 @@ void TFrmColaMensajes::MensajeRecibido(int IdPuesto, const QString &equipo, cons
     } else {
         AnadirConversacion(IdPuesto, equipo, true, texto, usuario);
     }
+}
+
+void TFrmColaMensajes::MensajeEntregado(int IdPuesto, const QString &usuario, const QString &texto)
+{
+    if (TFrmMen *ventana = BuscarConversacion(IdPuesto, usuario))
+        ventana->ConfirmarEnviado(texto);
 }
 
 void TFrmColaMensajes::ActualizarFecha(int IdPuesto)

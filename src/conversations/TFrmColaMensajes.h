@@ -49,6 +49,7 @@ public:
     enum Role {
         IdPuestoRole = Qt::UserRole,   // int, the workstation's database id
         PendientesRole,                // QStringList, received lines not yet shown, in order
+        RemitentesRole,                // QStringList, the user who wrote each of those lines
         ParpadeoRole,                  // int, remaining blink steps (0: not blinking)
         ImagenRole                     // int, the picture shown: 0 normal, 1 other blink phase
     };
@@ -64,12 +65,16 @@ public:
     // pending lines to it as received lines.
     void AbrirConversacion(int IdPuesto, const QString &equipo, const QStringList &pendientes,
                            const QString &usuario);
-    // Opens an entry as the queue's own "Conversar" does: its window shows the lines that
-    // waited, and the entry stops keeping them and stops blinking.
+    // Opens an entry as the queue's own "Conversar" does: the lines that waited are shown in
+    // the window of the user who wrote each (one window per writer, the entry's user when
+    // none waited), and the entry stops keeping them and stops blinking.
     void AbrirEntrada(QTreeWidgetItem *entrada);
     // A line arrived from a workstation.
     void MensajeRecibido(int IdPuesto, const QString &equipo, const QString &texto, const QString &usuario);
     void ActualizarFecha(int IdPuesto);
+    // A line written to the user of the workstation reached its agent: the conversation
+    // window shows it as sent.
+    void MensajeEntregado(int IdPuesto, const QString &usuario, const QString &texto);
     // Destroys the first conversation window of the workstation, if any.
     void CerrarConversacion(int IdPuesto);
     void CambiarIdioma(int language);
@@ -86,6 +91,7 @@ public:
 
     static int IdPuestoDe(const QTreeWidgetItem *entrada);
     static QStringList Pendientes(const QTreeWidgetItem *entrada);
+    static QStringList Remitentes(const QTreeWidgetItem *entrada);
     static int Parpadeo(const QTreeWidgetItem *entrada);
     static int Imagen(const QTreeWidgetItem *entrada);
 

@@ -13,9 +13,12 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -222,10 +225,24 @@ void TFrmMen::BtnOKClick()
 
 void TFrmMen::EnviarMensaje(const QString &texto)
 {
-    appendLine(languageText(QStringLiteral("Enviado"), QStringLiteral("Enviado")), texto);
+    // Written, not yet sent: the line waits for the agent's next message.
+    m_porConfirmar.push_back(
+        {appendLine(languageText(QStringLiteral("Enviando"), QStringLiteral("Enviando")), texto), texto});
     emit enviar(texto, m_equipo, m_lblId->text());
     m_editDown->clear();
     m_editDown->setFocus();
+}
+
+void TFrmMen::ConfirmarEnviado(const QString &texto)
+{
+    const auto linea = std::find_if(m_porConfirmar.begin(), m_porConfirmar.end(),
+                                    [&](const LineaEnviada &l) { return l.texto == texto; });
+    if (linea == m_porConfirmar.end())
+        return;
+    QTextCursor cabecera{m_editUp->document()->findBlockByNumber(linea->cabecera)};
+    m_porConfirmar.erase(linea);
+    cabecera.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cabecera.insertText(languageText(QStringLiteral("Enviado"), QStringLiteral("Enviado")), headerFormat());
 }
 
 void TFrmMen::MostrarRecibido(const QString &texto)
@@ -238,7 +255,15 @@ void TFrmMen::MostrarRecibido(const QString &texto)
     appendLine(languageText(QStringLiteral("Recibido"), QStringLiteral("Recibido")), texto.first(fin));
 }
 
-void TFrmMen::appendLine(const QString &header, const QString &texto)
+QTextCharFormat TFrmMen::headerFormat() const
+{
+    QTextCharFormat headerChars;
+    headerChars.setFont(font());
+    headerChars.setForeground(HeaderColor);
+    return headerChars;
+}
+
+int TFrmMen::appendLine(const QString &header, const QString &texto)
 {
     QTextCursor cursor(m_editUp->document());
     cursor.movePosition(QTextCursor::End);
@@ -246,15 +271,14 @@ void TFrmMen::appendLine(const QString &header, const QString &texto)
 
     QTextBlockFormat headerBlock;
     headerBlock.setLeftMargin(0);
-    QTextCharFormat headerChars;
-    headerChars.setFont(font());
-    headerChars.setForeground(HeaderColor);
+    const QTextCharFormat headerChars = headerFormat();
     if (empty) {
         cursor.setBlockFormat(headerBlock);
         cursor.setBlockCharFormat(headerChars);
     } else {
         cursor.insertBlock(headerBlock, headerChars);
     }
+    const int cabecera = cursor.blockNumber();
     cursor.insertText(header, headerChars);
 
     // Received lines take the compose font too: only the header tells the directions apart.
@@ -269,6 +293,7 @@ void TFrmMen::appendLine(const QString &header, const QString &texto)
 
     m_editUp->setTextCursor(cursor);
     m_editUp->ensureCursorVisible();
+    return cabecera;
 }
 
 void TFrmMen::BtnFontClick()
@@ -282,6 +307,7 @@ void TFrmMen::BtnFontClick()
 void TFrmMen::BtnClearClick()
 {
     m_editUp->clear();
+    m_porConfirmar.clear();
 }
 
 void TFrmMen::PanelUpResize()

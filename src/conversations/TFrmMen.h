@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -12,6 +13,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
+class QTextCharFormat;
 class QTextEdit;
 class RoundedBox;
 class WindowLanguage;
@@ -54,8 +56,12 @@ public:
         return equipo + QStringLiteral("  ( ") + usuario + QStringLiteral(")");
     }
 
-    // Appends a sent line and hands it on (enviar), then empties the compose box.
+    // Appends a sent line and hands it on (enviar), then empties the compose box. Its header
+    // says "Enviando" until ConfirmarEnviado reports that a reply carried it to the agent.
     void EnviarMensaje(const QString &texto);
+    // The agent has received a line written here: the oldest waiting one with this text
+    // now says "Enviado". Nothing when none waits.
+    void ConfirmarEnviado(const QString &texto);
     // Appends a received line, whether the window is shown or not.
     void MostrarRecibido(const QString &texto);
 
@@ -83,7 +89,10 @@ protected:
 private:
     void buildUpperPanel();
     void buildLowerPanel();
-    void appendLine(const QString &header, const QString &texto);
+    // Returns the number of the line's header paragraph. Paragraphs are only ever added at
+    // the end (or all cleared), so the number keeps naming it.
+    int appendLine(const QString &header, const QString &texto);
+    QTextCharFormat headerFormat() const;
     QString languageText(const QString &key, const QString &builtin) const;
 
     const int m_idPuesto;
@@ -114,4 +123,12 @@ private:
     WindowLanguage *m_language{nullptr};
     FontChooser m_fontChooser;
     bool m_centred{false};
+
+    // Sent lines that no reply has carried yet, oldest first: their header and text.
+    struct LineaEnviada
+    {
+        int cabecera;
+        QString texto;
+    };
+    std::deque<LineaEnviada> m_porConfirmar;
 };

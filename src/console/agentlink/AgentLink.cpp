@@ -1,5 +1,6 @@
 #include "AgentLink.h"
 
+#include "AgentLinkLog.h"
 #include "AgentMessage.h"
 #include "ListaPuestos.h"
 #include "TTareaCliente.h"
@@ -10,6 +11,7 @@
 #include <QMutexLocker>
 
 #include <cerrno>
+#include <vector>
 
 AgentLink::AgentLink(ListaPuestos &lista, QObject *parent)
     : QObject{parent}, m_lista{lista}
@@ -59,7 +61,10 @@ QByteArray AgentLink::SSClientRead(AgentConnection &conexion, QByteArrayView byt
     m_ultimoHost = mensaje.host;
     conexion.host = std::move(mensaje.host);
     entrada->Fallos = 0;
-    return AgentMessage::respuesta(entrada->Comando, conexion.windows1252);
+    QByteArray respuesta = AgentMessage::respuesta(entrada->Comando, conexion.windows1252);
+    if (const auto llevado = entrada->comandoEnviado())
+        Q_EMIT mensajeEntregado(entrada->IdPuesto, entrada->Host, llevado->usuario, llevado->texto);
+    return respuesta;
 }
 
 bool AgentLink::esConexionAbortada(int error)
@@ -110,10 +115,16 @@ void AgentLink::marcarSinConexion(const QString &host)
 
 void AgentLink::TimerPuestosTimer()
 {
+    struct Entrega
+    {
+        int idPuesto;
+        QString host;
+        QStringList lineas;
+    };
+    std::vector<Entrega> entregas;
     bool cambioSesion = false;
     {
         QMutexLocker bloqueo{&m_lista.lock()};
-        // By position: a slot may look at the table while the walk goes on.
         for (int i = 0; i < m_lista.count(); ++i) {
             TTareaCliente &entrada = *m_lista.at(i);
             if (entrada.Sesion != entrada.SesionPintada) {
@@ -122,13 +133,21 @@ void AgentLink::TimerPuestosTimer()
                 cambioSesion = true;
             }
             if (!entrada.Entrante.isEmpty()) {
-                const QString entrante = entrada.Entrante;
-                emit mensajeRecibido(entrada.IdPuesto, entrada.Host,
-                                     AgentMessage::antesDeTab(entrante).toString(),
-                                     AgentMessage::despuesDeTab(entrante).toString());
-                entrada.Entrante.clear();
+                int descartadas = 0;
+                entregas.push_back({entrada.IdPuesto, entrada.Host, entrada.tomarEntrantes(&descartadas)});
+                if (descartadas > 0)
+                    qCWarning(lcAgentLink).nospace()
+                        << entrada.Host << ": " << descartadas << " chat lines dropped, more than "
+                        << TTareaCliente::kMaxEntrantes << " lines or " << TTareaCliente::kMaxCaracteresEntrantes
+                        << " characters arrived within one delivery period";
             }
         }
+    }
+    // Handed over without the table lock, every line in the order it arrived.
+    for (const Entrega &entrega : entregas) {
+        for (const QString &linea : entrega.lineas)
+            Q_EMIT mensajeRecibido(entrega.idPuesto, entrega.host, AgentMessage::antesDeTab(linea).toString(),
+                                 AgentMessage::despuesDeTab(linea).toString());
     }
     if (cambioSesion)
         emit actualizarAccionesSupervision();

@@ -14,7 +14,8 @@ class TTareaCliente;
 // The console's side of the agent link over the workstation table: the server `SS`, the
 // reading of agent messages and their replies, connection failures and the workstation
 // timer `TimerPuestos`. Its call-outs to the window are signals, emitted on the main
-// thread: ListaPuestos::repintarFila, mensajeRecibido and actualizarAccionesSupervision.
+// thread: ListaPuestos::repintarFila, mensajeRecibido and actualizarAccionesSupervision
+// (mensajeEntregado comes from the agents' thread).
 class AgentLink : public QObject, private AgentConnectionHandler
 {
     Q_OBJECT
@@ -52,6 +53,9 @@ public:
 signals:
     // MensajeRecibido of the conversation queue.
     void mensajeRecibido(int idPuesto, const QString &host, const QString &usuario, const QString &texto);
+    // A reply carried a line written to the user: emitted on the thread that delivers the
+    // agents' bytes, so a receiver on the main thread gets it queued.
+    void mensajeEntregado(int idPuesto, const QString &host, const QString &usuario, const QString &texto);
     // A session flag changed: the window runs ActualizarAccionesSupervision when the
     // supervision grid is visible.
     void actualizarAccionesSupervision();

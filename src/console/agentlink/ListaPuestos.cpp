@@ -1,5 +1,6 @@
 #include "ListaPuestos.h"
 
+#include "AgentLinkLog.h"
 #include "PumpScheduler.h"
 #include "TTareaCliente.h"
 
@@ -284,13 +285,13 @@ void ListaPuestos::EncolarMensaje(const QString &texto, const QString &host, con
 {
     QMutexLocker bloqueo{&m_lock};
     TTareaCliente *entrada = buscarHostExacto(host);
-    if (!entrada)
+    if (!entrada) {
+        qCWarning(lcAgentLink) << "Chat line for" << host << "not sent: the workstation is no longer in the table";
         return;
-    entrada->TextoMensaje = texto;
-    entrada->EstadoComando = TTareaCliente::kMensaje;
-    // A user who has logged off since keeps the previous addressee.
-    if (entrada->Usuarios.contains(usuario))
-        entrada->UsuarioDestino = usuario;
+    }
+    // Always to the user the conversation names, whether or not the last report lists them:
+    // an answer never goes to someone else.
+    entrada->encolarMensaje(usuario, texto);
 }
 
 void ListaPuestos::ApagarElegidos(const PuestosElegidos &elegidos, int modo)

@@ -68,7 +68,8 @@ public:
     void BorrarGrupo(const QString &nombre);
     void AsignarGrupo(int idPuesto, const QString &nombre);   // empty: the tree's root
 
-    // Commands set by the actions; the pumps build them in their next cycle.
+    // Commands set by the actions; the pumps build them in their next cycle. EncolarMensaje
+    // queues the line behind those already written, addressed to the given user.
     void EncolarMensaje(const QString &texto, const QString &host, const QString &usuario);
     void ApagarElegidos(const PuestosElegidos &elegidos, int modo);
     void CerrarSesionElegidos(const PuestosElegidos &elegidos, int fila);

@@ -3,24 +3,42 @@
 #include "AgentMessage.h"
 
 #include <limits>
+#include <utility>
 
 bool TTareaCliente::ejecutarCiclo()
 {
     switch (EstadoComando) {
     case kPing:
-        Comando = QStringLiteral("PING\t");
-        break;
+        if (MensajesSalientes.empty()) {
+            Comando = QStringLiteral("PING\t");
+            m_mensajeOfrecido = false;
+            break;
+        }
+        // A queued line never waits behind the resting state.
+        EstadoComando = kMensaje;
+        [[fallthrough]];
     case kMensaje:
+        if (!MensajesSalientes.empty()) {
+            // Offered until a reply carries it (comandoEnviado), then the next one.
+            UsuarioDestino = MensajesSalientes.front().usuario;
+            TextoMensaje = MensajesSalientes.front().texto;
+            m_mensajeOfrecido = true;
+        } else {
+            // Set without a queued line: the command's own fields, once.
+            EstadoComando = kPing;
+            m_mensajeOfrecido = false;
+        }
         Comando = QStringLiteral("MSG\t") + UsuarioDestino + u'\t' + TextoMensaje;
-        EstadoComando = kPing;
         break;
     case kApagar:
         Comando = QStringLiteral("OFF\t") + QString::number(ModoApagado);
-        EstadoComando = kPing;
+        m_mensajeOfrecido = false;
+        EstadoComando = estadoTrasComando();
         break;
     case kCerrarSesion:
         Comando = QStringLiteral("LOGOUT\t") + UsuarioDestino;
-        EstadoComando = kPing;
+        m_mensajeOfrecido = false;
+        EstadoComando = estadoTrasComando();
         break;
     default:
         break;
@@ -37,8 +55,8 @@ bool TTareaCliente::ejecutarCiclo()
 bool TTareaCliente::ProcesarRespuesta()
 {
     if (AgentMessage::esLineaChat(Respuesta)) {
-        Entrante = AgentMessage::despuesDeTab(Respuesta).toString();
-        EstadoComando = kPing;
+        // Kept beside the others; a command waiting for the pump stays as it is.
+        anadirEntrante(AgentMessage::despuesDeTab(Respuesta));
         return false;
     }
     if (!AgentMessage::esInformeSesiones(Respuesta))
@@ -61,4 +79,43 @@ bool TTareaCliente::recibirRespuesta(QString carga)
     }
     Respuesta = std::move(carga);
     return ProcesarRespuesta();
+}
+
+void TTareaCliente::anadirEntrante(QStringView linea)
+{
+    if (Entrante.size() >= kMaxEntrantes || m_caracteresEntrantes + linea.size() > kMaxCaracteresEntrantes) {
+        if (m_entrantesDescartadas < std::numeric_limits<int>::max())
+            ++m_entrantesDescartadas;
+        return;
+    }
+    Entrante.append(linea.toString());
+    m_caracteresEntrantes += linea.size();
+}
+
+QStringList TTareaCliente::tomarEntrantes(int *descartadas)
+{
+    if (descartadas)
+        *descartadas = m_entrantesDescartadas;
+    m_entrantesDescartadas = 0;
+    m_caracteresEntrantes = 0;
+    return std::exchange(Entrante, QStringList{});
+}
+
+void TTareaCliente::encolarMensaje(const QString &usuario, const QString &texto)
+{
+    MensajesSalientes.push_back({usuario, texto});
+    if (EstadoComando == kPing)
+        EstadoComando = kMensaje;
+}
+
+std::optional<TTareaCliente::MensajeSaliente> TTareaCliente::comandoEnviado()
+{
+    if (!m_mensajeOfrecido)
+        return std::nullopt;
+    m_mensajeOfrecido = false;
+    MensajeSaliente llevado = std::move(MensajesSalientes.front());
+    MensajesSalientes.pop_front();
+    if (MensajesSalientes.empty() && EstadoComando == kMensaje)
+        EstadoComando = kPing;
+    return llevado;
 }

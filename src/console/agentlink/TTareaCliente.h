@@ -5,7 +5,9 @@
 #include <QtGlobal>
 
 #include <chrono>
+#include <deque>
 #include <memory>
+#include <optional>
 
 class PumpScheduler;
 
@@ -24,6 +26,17 @@ public:
     static constexpr quint8 kApagar = 2;
     static constexpr quint8 kCerrarSesion = 6;
     static constexpr int kLimiteFallos = 5;
+    // Chat lines kept for the workstation timer between two deliveries. An agent that sends
+    // more within one period (a flood, not a person typing) has the excess dropped and logged.
+    static constexpr int kMaxEntrantes = 256;
+    static constexpr qsizetype kMaxCaracteresEntrantes = 1024 * 1024;
+
+    // A line the supervisor wrote, waiting for its turn in a reply.
+    struct MensajeSaliente
+    {
+        QString usuario;
+        QString texto;
+    };
 
     TTareaCliente() = default;
     TTareaCliente(const TTareaCliente &) = delete;
@@ -47,7 +60,12 @@ public:
     QStringList Usuarios;
     bool Sesion{false};
     bool SesionPintada{false};
-    QString Entrante;
+    // Chat lines received ("user" TAB "text"), in order, until the workstation timer hands
+    // them to the conversation queue.
+    QStringList Entrante;
+    // Lines for the agent, in the order written. The first one stays queued until a reply
+    // has carried it; the pump then builds the next one in its next cycle.
+    std::deque<MensajeSaliente> MensajesSalientes;
     qint32 Fila{0};
 
     // One pump cycle: builds `Comando` from `EstadoComando` and counts a missed cycle.
@@ -62,6 +80,15 @@ public:
     // Called with the table lock held.
     bool recibirRespuesta(QString carga);
 
+    // Queues a line for the user (table lock held). A pending shut-down or log-off is kept
+    // and goes first; the line follows it.
+    void encolarMensaje(const QString &usuario, const QString &texto);
+    // A reply has carried `Comando` to the agent (table lock held). Returns the written line
+    // it carried for the first time, which then leaves the queue.
+    std::optional<MensajeSaliente> comandoEnviado();
+    // Takes the received chat lines out, with the number dropped since the last time.
+    QStringList tomarEntrantes(int *descartadas = nullptr);
+
     bool bombaActiva() const { return m_bombaActiva; }
     bool quitado() const { return m_quitado; }
 
@@ -75,4 +102,11 @@ private:
     bool m_quitado{false};
     // Next cycle of the pump (scheduler's lock).
     std::chrono::steady_clock::time_point m_proximoCiclo{};
+    // `Comando` carries the first of MensajesSalientes and no reply has carried it yet.
+    bool m_mensajeOfrecido{false};
+    qsizetype m_caracteresEntrantes{0};
+    int m_entrantesDescartadas{0};
+
+    void anadirEntrante(QStringView linea);
+    quint8 estadoTrasComando() const { return MensajesSalientes.empty() ? kPing : kMensaje; }
 };

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,6 +20,8 @@ constexpr qint64 kSecond = 1000000;
 constexpr qint64 kMaxRamp = 5 * kSecond;
 constexpr int kReadBuffer = 64 * 1024;
 constexpr qint64 kProgressEvery = 10 * kSecond;
+constexpr quint64 kSignalsKey = ~0ULL;
+constexpr quint64 kStopKey = ~0ULL - 1;
 
 } // namespace
 
@@ -35,6 +38,14 @@ AgentSimulator::AgentSimulator(const SimOptions &options)
             m_agents.back().logOn(m_random);
     }
     m_chatProbability = options.chatPerHour * options.intervalMs / 3600000.0;
+    m_stop = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    m_write = [](int fd, const char *data, std::size_t size) { return ::send(fd, data, size, MSG_NOSIGNAL); };
+}
+
+void AgentSimulator::requestStop()
+{
+    const quint64 one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_stop, &one, sizeof one);
 }
 
 AgentSimulator::~AgentSimulator()
@@ -47,6 +58,8 @@ AgentSimulator::~AgentSimulator()
         ::close(m_epoll);
     if (m_signals >= 0)
         ::close(m_signals);
+    if (m_stop >= 0)
+        ::close(m_stop);
 }
 
 qint64 AgentSimulator::now()
@@ -100,8 +113,10 @@ int AgentSimulator::run()
     m_signals = ::signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC);
     epoll_event ev{};
     ev.events = EPOLLIN;
-    ev.data.u64 = ~0ULL;
+    ev.data.u64 = kSignalsKey;
     ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_signals, &ev);
+    ev.data.u64 = kStopKey;
+    ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_stop, &ev);
 
     const qint64 start = now();
     const qint64 count = qint64(m_agents.size());
@@ -154,7 +169,7 @@ int AgentSimulator::run()
         const int n = ::epoll_wait(m_epoll, events, 512, timeout);
         t = now();
         for (int i = 0; i < n; ++i) {
-            if (events[i].data.u64 == ~0ULL) {
+            if (events[i].data.u64 == kSignalsKey || events[i].data.u64 == kStopKey) {
                 stop = true;
                 continue;
             }
@@ -225,9 +240,14 @@ void AgentSimulator::send(int index, qint64 at)
     SimulatedAgent &agent = m_agents[std::size_t(index)];
     const QByteArray message = agent.nextMessage(m_random, m_chatProbability, m_options.users);
     const qint64 sentAt = wallClock();
-    const ssize_t written = ::send(agent.fd, message.constData(), std::size_t(message.size()), MSG_NOSIGNAL);
+    const ssize_t written = m_write(agent.fd, message.constData(), std::size_t(message.size()));
     if (written != message.size()) {
-        if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        const bool nothingSent = written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+        if (!nothingSent) {
+            // A failure, or part of the message: the console would read the rest glued to
+            // the next message. Start over on a new connection.
+            if (written > 0)
+                ++m_lost;
             disconnect(index, at + kSecond);
             return;
         }

@@ -5,7 +5,9 @@
 #include "SimulatedAgent.h"
 
 #include <netinet/in.h>
+#include <sys/types.h>
 
+#include <functional>
 #include <queue>
 #include <random>
 #include <vector>
@@ -15,11 +17,20 @@
 class AgentSimulator
 {
 public:
+    // Writes bytes on an agent's socket: ::send by default; tests put a short write in.
+    using Writer = std::function<ssize_t(int fd, const char *data, std::size_t size)>;
+
     explicit AgentSimulator(const SimOptions &options);
     ~AgentSimulator();
+    AgentSimulator(const AgentSimulator &) = delete;
+    AgentSimulator &operator=(const AgentSimulator &) = delete;
 
-    // Runs until the measured time is over or SIGINT/SIGTERM; returns the exit code.
+    // Runs until the measured time is over, SIGINT/SIGTERM or requestStop(); returns the
+    // exit code.
     int run();
+    // Ends run() soon; callable from any thread.
+    void requestStop();
+    void setWriter(Writer writer) { m_write = std::move(writer); }
 
 private:
     struct Event
@@ -48,6 +59,8 @@ private:
     socklen_t m_serverLength{0};
     int m_epoll{-1};
     int m_signals{-1};
+    int m_stop{-1};
+    Writer m_write;
     double m_chatProbability{0};
 
     // Measured period.

@@ -108,6 +108,8 @@ void SimOptions::resolveHosts()
     hosts.clear();
     if (!database.isEmpty()) {
         DbConnection connection;
+        // A mistyped file name must not leave an empty database behind.
+        connection.setCreateIfMissing(false);
         if (database.contains(u'='))
             connection.setConnectionString(database);
         else {

@@ -1,11 +1,29 @@
-// libFuzzer target: one agent read, as the agent link interprets it. Checks the
-// invariants of the parsed message and of the entry it updates.
+// libFuzzer target: a run of agent messages and console events on one workstation entry,
+// through the entry point the agent link uses for every read (TTareaCliente::recibirRespuesta,
+// with its shortcut for a repeated session report), starting from whatever command state the
+// input chooses.
+//
+// Input: byte 0 is the starting EstadoComando (any value), byte 1 the starting shut-down
+// mode; then records, each an operation byte followed by what that operation reads:
+//   0 message    two length bytes and that many bytes: host TAB label TAB payload
+//   1 again      the last payload once more (a repeated report takes the shortcut)
+//   2 cycle      one pump cycle
+//   3 reply      a reply carried the pending command to the agent
+//   4 write      the supervisor writes a line: one length byte each for user and text
+//   5 action     an action sets EstadoComando to the next byte
+//   6 deliver    the workstation timer takes the received chat lines
+//
+// Beside the real entry runs a reference entry that reads every payload afresh with
+// ProcesarRespuesta; both must agree. The checks: session invariants, no received chat line
+// lost, reordered or allowed to touch a pending command, and every line the supervisor wrote
+// carried in order, one per reply, none dropped.
 #include "agentlink/AgentMessage.h"
 #include "agentlink/TTareaCliente.h"
 #include "config/TextCodec.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 
 namespace {
 
@@ -15,39 +33,189 @@ void check(bool condition)
         std::abort();
 }
 
+class Reader
+{
+public:
+    Reader(const std::uint8_t *data, std::size_t size) : m_data{data}, m_size{size} {}
+    bool atEnd() const { return m_pos >= m_size; }
+    unsigned byte() { return m_pos < m_size ? m_data[m_pos++] : 0u; }
+    QString text(std::size_t length)
+    {
+        length = std::min(length, m_size - std::min(m_pos, m_size));
+        const auto *start = reinterpret_cast<const char *>(m_data + m_pos);
+        m_pos += length;
+        return TextCodec::decode(start, qsizetype(length));
+    }
+
+private:
+    const std::uint8_t *m_data;
+    std::size_t m_size;
+    std::size_t m_pos{0};
+};
+
+void checkSessions(const TTareaCliente &e)
+{
+    check(e.Usuarios.size() <= e.Lineas.size());
+    for (qsizetype i = 0; i < e.Usuarios.size(); ++i) {
+        check(!e.Usuarios[i].isEmpty());
+        check(e.Lineas[i].startsWith(e.Usuarios[i] + u'\t'));
+    }
+    for (const QString &linea : e.Lineas)
+        check(!linea.isEmpty() && !linea.contains(AgentMessage::kCr));
+}
+
+QString mensajeDe(const TTareaCliente::MensajeSaliente &m)
+{
+    return QStringLiteral("MSG\t") + m.usuario + u'\t' + m.texto;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QString texto = TextCodec::decode(reinterpret_cast<const char *>(data), qsizetype(size));
-    const AgentMessage mensaje = AgentMessage::dividir(texto);
-    check(!mensaje.host.contains(AgentMessage::kTab));
-    check(!mensaje.etiqueta.contains(AgentMessage::kTab));
-    check(mensaje.host.size() + mensaje.etiqueta.size() + mensaje.carga.size() <= texto.size());
-
+    Reader in{data, size};
     TTareaCliente entrada;
-    entrada.Lineas = QStringList{QStringLiteral("previa\tx\ty\tz")};
-    entrada.Respuesta = mensaje.carga;
-    entrada.EstadoComando = TTareaCliente::kApagar;
-    const bool cambio = entrada.ProcesarRespuesta();
-    check(entrada.Usuarios.size() <= entrada.Lineas.size());
-    for (qsizetype i = 0; i < entrada.Usuarios.size(); ++i) {
-        check(!entrada.Usuarios[i].isEmpty());
-        check(entrada.Lineas[i].startsWith(entrada.Usuarios[i] + u'\t'));
-    }
-    for (const QString &linea : entrada.Lineas)
-        check(!linea.isEmpty() && !linea.contains(AgentMessage::kCr));
-    if (AgentMessage::esInformeSesiones(mensaje.carga)) {
-        check(entrada.Sesion == !entrada.Usuarios.isEmpty());
-        check(cambio == (entrada.Lineas != entrada.LineasAnteriores));
-    }
-    if (AgentMessage::esLineaChat(mensaje.carga))
-        check(entrada.EstadoComando == TTareaCliente::kPing);
+    TTareaCliente referencia;
+    entrada.EstadoComando = quint8(in.byte());
+    entrada.ModoApagado = qint32(in.byte());
+    entrada.UsuarioDestino = QStringLiteral("previo");
 
-    // Replies built from agent text: a CR at the end, one byte per character in Windows-1252.
-    const QByteArray cp1252 = AgentMessage::respuesta(entrada.Entrante, true);
-    check(cp1252.size() == entrada.Entrante.size() + 1 && cp1252.endsWith('\r'));
-    check(AgentMessage::respuesta(mensaje.etiqueta, false).endsWith('\r'));
-    entrada.ejecutarCiclo();
+    QString ultimaCarga;
+    QStringList chatEsperado;                            // received lines not yet delivered
+    std::deque<TTareaCliente::MensajeSaliente> escritas;   // written, not yet carried
+
+    while (!in.atEnd()) {
+        const unsigned operacion = in.byte() % 7;
+        switch (operacion) {
+        case 0:
+        case 1: {
+            QString carga = ultimaCarga;
+            if (operacion == 0 || carga.isNull()) {
+                const std::size_t largo = in.byte() << 8 | in.byte();
+                const QString texto = in.text(largo);
+                const AgentMessage mensaje = AgentMessage::dividir(texto);
+                check(!mensaje.host.contains(AgentMessage::kTab));
+                check(!mensaje.etiqueta.contains(AgentMessage::kTab));
+                check(mensaje.host.size() + mensaje.etiqueta.size() + mensaje.carga.size() <= texto.size());
+                carga = mensaje.carga;
+            }
+            ultimaCarga = carga;
+            const quint8 estado = entrada.EstadoComando;
+            const QString comando = entrada.Comando;
+            const std::size_t salientes = entrada.MensajesSalientes.size();
+            const bool cambio = entrada.recibirRespuesta(carga);
+            referencia.Respuesta = carga;
+            check(cambio == referencia.ProcesarRespuesta());
+            check(entrada.Respuesta == referencia.Respuesta);
+            check(entrada.Lineas == referencia.Lineas);
+            check(entrada.LineasAnteriores == referencia.LineasAnteriores);
+            check(entrada.Usuarios == referencia.Usuarios);
+            check(entrada.Sesion == referencia.Sesion);
+            check(entrada.Entrante == referencia.Entrante);
+            checkSessions(entrada);
+            if (AgentMessage::esInformeSesiones(carga)) {
+                check(entrada.Sesion == !entrada.Usuarios.isEmpty());
+                check(cambio == (entrada.Lineas != entrada.LineasAnteriores));
+            }
+            if (AgentMessage::esLineaChat(carga) && chatEsperado.size() < TTareaCliente::kMaxEntrantes) {
+                qsizetype caracteres = 0;
+                for (const QString &linea : chatEsperado)
+                    caracteres += linea.size();
+                const QString linea = AgentMessage::despuesDeTab(carga).toString();
+                if (caracteres + linea.size() <= TTareaCliente::kMaxCaracteresEntrantes)
+                    chatEsperado << linea;
+            }
+            check(entrada.Entrante == chatEsperado);
+            // Whatever the message, the command waiting for the pump and the lines waiting
+            // for a reply stay as they were.
+            check(entrada.EstadoComando == estado && entrada.Comando == comando);
+            check(entrada.MensajesSalientes.size() == salientes);
+            break;
+        }
+        case 2: {
+            const quint8 estado = entrada.EstadoComando;
+            const QString anterior = entrada.Comando;
+            const bool hayLineas = !entrada.MensajesSalientes.empty();
+            entrada.ejecutarCiclo();
+            check(entrada.Fallos > 0);
+            const quint8 despues = hayLineas ? TTareaCliente::kMensaje : TTareaCliente::kPing;
+            switch (estado) {
+            case TTareaCliente::kPing:
+            case TTareaCliente::kMensaje:
+                if (hayLineas) {
+                    check(entrada.Comando == mensajeDe(entrada.MensajesSalientes.front()));
+                    check(entrada.EstadoComando == TTareaCliente::kMensaje);
+                } else if (estado == TTareaCliente::kPing) {
+                    check(entrada.Comando == QStringLiteral("PING\t"));
+                    check(entrada.EstadoComando == TTareaCliente::kPing);
+                } else {
+                    check(entrada.Comando.startsWith(u"MSG\t"));
+                    check(entrada.EstadoComando == TTareaCliente::kPing);
+                }
+                break;
+            case TTareaCliente::kApagar:
+                check(entrada.Comando == QStringLiteral("OFF\t") + QString::number(entrada.ModoApagado));
+                check(entrada.EstadoComando == despues);
+                break;
+            case TTareaCliente::kCerrarSesion:
+                check(entrada.Comando == QStringLiteral("LOGOUT\t") + entrada.UsuarioDestino);
+                check(entrada.EstadoComando == despues);
+                break;
+            default:
+                check(entrada.Comando == anterior && entrada.EstadoComando == estado);
+                break;
+            }
+            break;
+        }
+        case 3: {
+            const QString comando = entrada.Comando;
+            const std::size_t antes = entrada.MensajesSalientes.size();
+            // The bytes the agent receives: the command and CR, in either encoding.
+            const QByteArray cp1252 = AgentMessage::respuesta(comando, true);
+            check(cp1252.size() == comando.size() + 1 && cp1252.endsWith('\r'));
+            check(AgentMessage::respuesta(comando, false).endsWith('\r'));
+            const auto llevado = entrada.comandoEnviado();
+            const std::size_t despues = entrada.MensajesSalientes.size();
+            check(despues == antes || despues + 1 == antes);
+            check(llevado.has_value() == (despues + 1 == antes));
+            if (llevado) {
+                // The oldest written line, and nothing else, reached the agent.
+                check(!escritas.empty() && comando == mensajeDe(escritas.front()));
+                check(llevado->usuario == escritas.front().usuario && llevado->texto == escritas.front().texto);
+                escritas.pop_front();
+            }
+            break;
+        }
+        case 4: {
+            const std::size_t largoUsuario = in.byte() % 16;
+            const QString usuario = in.text(largoUsuario);
+            const QString texto = in.text(in.byte());
+            const quint8 estado = entrada.EstadoComando;
+            entrada.encolarMensaje(usuario, texto);
+            escritas.push_back({usuario, texto});
+            check(entrada.EstadoComando == (estado == TTareaCliente::kPing ? TTareaCliente::kMensaje : estado));
+            break;
+        }
+        case 5:
+            entrada.EstadoComando = quint8(in.byte());
+            break;
+        case 6: {
+            int descartadas = -1;
+            const QStringList lineas = entrada.tomarEntrantes(&descartadas);
+            referencia.tomarEntrantes();
+            check(lineas == chatEsperado && descartadas >= 0);
+            check(entrada.Entrante.isEmpty());
+            chatEsperado.clear();
+            break;
+        }
+        }
+        // Nothing the supervisor wrote is dropped or reordered.
+        check(entrada.MensajesSalientes.size() == escritas.size());
+        for (std::size_t i = 0; i < escritas.size(); ++i) {
+            check(entrada.MensajesSalientes[i].usuario == escritas[i].usuario);
+            check(entrada.MensajesSalientes[i].texto == escritas[i].texto);
+        }
+        check(entrada.Entrante.size() <= TTareaCliente::kMaxEntrantes);
+    }
     return 0;
 }

@@ -70,6 +70,9 @@ private slots:
     void sinRespuesta();
     void apagadoUnCiclo();
     void dosLineasDeChatEnUnPeriodo();
+    void lineaDeChatNoCancelaUnaOrden_data();
+    void lineaDeChatNoCancelaUnaOrden();
+    void lineasEscritasLleganEnOrden();
     void ciclosSinMensaje();
     void errorDeConexion();
     void errorSinMensajePrevio();
@@ -159,17 +162,87 @@ void tst_AgentLink::apagadoUnCiclo()
 
 void tst_AgentLink::dosLineasDeChatEnUnPeriodo()
 {
-    Consola c{{"pc01"}};
+    Consola c{{"pc01", "pc02"}};
     QSignalSpy recibidos{c.link.get(), &AgentLink::mensajeRecibido};
     AgenteDePrueba agente{c.puerto()};
+    AgenteDePrueba otro{c.puerto()};
     agente.pedir("PC01\tx\tMSG\tana\thola");
-    agente.pedir("PC01\tx\tMSG\tana\tadiós\ty más");
+    otro.pedir("PC02\tx\tMSG\tluis\tbuenas");
+    agente.pedir("PC01\tx\tMSG\teva\tadiós\ty más");
+    agente.pedir("PC01\tx\tMSG\tana\thola");
+    c.link->TimerPuestosTimer();
+    // Every line, in the order each workstation sent them, each under its own user.
+    const int id1 = c.leer([&] { return c.entrada(0).IdPuesto; });
+    const int id2 = c.leer([&] { return c.entrada(1).IdPuesto; });
+    QCOMPARE(recibidos.count(), 4);
+    QCOMPARE(recibidos.at(0), (QVariantList{id1, "pc01", "ana", "hola"}));
+    QCOMPARE(recibidos.at(1), (QVariantList{id1, "pc01", "eva", u"adiós\ty más"_qs}));
+    QCOMPARE(recibidos.at(2), (QVariantList{id1, "pc01", "ana", "hola"}));
+    QCOMPARE(recibidos.at(3), (QVariantList{id2, "pc02", "luis", "buenas"}));
+    c.link->TimerPuestosTimer();
+    QCOMPARE(recibidos.count(), 4);
+}
+
+void tst_AgentLink::lineaDeChatNoCancelaUnaOrden_data()
+{
+    QTest::addColumn<bool>("apagar");
+    QTest::addColumn<QByteArray>("orden");
+    QTest::newRow("shut down") << true << QByteArray("OFF\t1\r");
+    QTest::newRow("log off") << false << QByteArray("LOGOUT\tana\r");
+}
+
+// An order given before the pump's next cycle survives a chat line that arrives meanwhile.
+void tst_AgentLink::lineaDeChatNoCancelaUnaOrden()
+{
+    QFETCH(bool, apagar);
+    QFETCH(QByteArray, orden);
+    Consola c{{"pc01"}, 50};
+    AgenteDePrueba agente{c.puerto()};
+    QCOMPARE(agente.pedir(kInformeAna), QByteArray("\r"));
+    const PuestosElegidos elegido{{QStringLiteral("pc01"), 0, {}}};
+    if (apagar)
+        c.lista->ApagarElegidos(elegido, 1);
+    else
+        c.lista->CerrarSesionElegidos(elegido, 0);
+    QCOMPARE(agente.pedir("PC01\tx\tMSG\tana\tespera, que guardo"), QByteArray("\r"));
+    c.lista->IniciarBombas();
+    QCOMPARE(siguienteRespuesta(agente, "PC01\tx\tPING\t", "\r"), orden);
+    QSignalSpy recibidos{c.link.get(), &AgentLink::mensajeRecibido};
     c.link->TimerPuestosTimer();
     QCOMPARE(recibidos.count(), 1);
-    const int id = c.leer([&] { return c.entrada(0).IdPuesto; });
-    QCOMPARE(recibidos.at(0), (QVariantList{id, "pc01", "ana", u"adiós\ty más"_qs}));
-    c.link->TimerPuestosTimer();
-    QCOMPARE(recibidos.count(), 1);
+}
+
+// Lines written faster than the pump's cycle all reach the agent, in order, each to the user
+// its conversation names; a cycle in which the agent sends nothing skips none.
+void tst_AgentLink::lineasEscritasLleganEnOrden()
+{
+    Consola c{{"pc01"}, 20};
+    // Each line is reported once, when a reply first carries it (to the main thread).
+    QObject receptor;
+    QStringList entregados;
+    QObject::connect(c.link.get(), &AgentLink::mensajeEntregado, &receptor,
+                     [&](int, const QString &host, const QString &usuario, const QString &texto) {
+                         entregados << host + u' ' + usuario + u' ' + texto;
+                     });
+    AgenteDePrueba agente{c.puerto()};
+    QCOMPARE(agente.pedir(kInformeAna), QByteArray("\r"));
+    c.lista->EncolarMensaje(QStringLiteral("uno"), QStringLiteral("pc01"), QStringLiteral("ana"));
+    c.lista->EncolarMensaje(QStringLiteral("dos"), QStringLiteral("pc01"), QStringLiteral("eva"));
+    c.lista->EncolarMensaje(QStringLiteral("tres"), QStringLiteral("pc01"), QStringLiteral("ana"));
+    c.lista->IniciarBombas();
+    // Let cycles pass unanswered (fewer than would mark it silent) before the agent speaks.
+    QTRY_VERIFY_WITH_TIMEOUT(c.lista->ciclosBomba() >= 3, 30000);
+    QList<QByteArray> distintas;
+    QDeadlineTimer plazo{30000};
+    while (!plazo.hasExpired() && distintas.size() < 4) {
+        const QByteArray respuesta = agente.pedir("PC01\tx\tPING\t");
+        if (distintas.isEmpty() || distintas.last() != respuesta)
+            distintas << respuesta;
+        QCoreApplication::processEvents();   // repaints a pump may wait for
+    }
+    QCOMPARE(distintas, (QList<QByteArray>{"MSG\tana\tuno\r", "MSG\teva\tdos\r", "MSG\tana\ttres\r",
+                                           "PING\t\r"}));
+    QTRY_COMPARE_WITH_TIMEOUT(entregados, (QStringList{"pc01 ana uno", "pc01 eva dos", "pc01 ana tres"}), 30000);
 }
 
 void tst_AgentLink::ciclosSinMensaje()

@@ -19,6 +19,9 @@ private slots:
     void procesarRespuesta();
     void recibirRespuesta_data();
     void recibirRespuesta();
+    void lineasDeChatRecibidas();
+    void lineasEscritas_data();
+    void lineasEscritas();
 };
 
 void tst_AgentMessage::dividir_data()
@@ -154,12 +157,12 @@ void tst_AgentMessage::procesarRespuesta()
     QVERIFY2(!entrada.ProcesarRespuesta(), "the same report changes nothing");
     QCOMPARE(entrada.LineasAnteriores, QStringList{linea});
 
-    // A chat line drops a one-shot command not yet built and leaves the sessions alone.
+    // A chat line keeps a one-shot command not yet built and leaves the sessions alone.
     entrada.EstadoComando = TTareaCliente::kApagar;
     entrada.Respuesta = QStringLiteral("MSG\tana\thola\tmundo");
     QVERIFY(!entrada.ProcesarRespuesta());
-    QCOMPARE(entrada.Entrante, QStringLiteral("ana\thola\tmundo"));
-    QCOMPARE(int(entrada.EstadoComando), 0);
+    QCOMPARE(entrada.Entrante, QStringList{"ana\thola\tmundo"});
+    QCOMPARE(int(entrada.EstadoComando), int(TTareaCliente::kApagar));
     QVERIFY(entrada.Sesion);
 
     // A sign of life changes nothing.
@@ -207,6 +210,76 @@ void tst_AgentMessage::recibirRespuesta()
         QCOMPARE(recibida.Entrante, procesada.Entrante);
         QCOMPARE(recibida.EstadoComando, procesada.EstadoComando);
     }
+}
+
+// Every received chat line waits, in order, until the workstation timer takes it; none
+// touches the command waiting for the pump, whichever it is.
+void tst_AgentMessage::lineasDeChatRecibidas()
+{
+    for (const quint8 estado : {TTareaCliente::kPing, TTareaCliente::kMensaje, TTareaCliente::kApagar,
+                                TTareaCliente::kCerrarSesion}) {
+        TTareaCliente entrada;
+        entrada.EstadoComando = estado;
+        entrada.UsuarioDestino = QStringLiteral("luis");
+        QStringList esperadas;
+        for (int i = 0; i < TTareaCliente::kMaxEntrantes; ++i) {
+            const QString linea = (i % 2 ? QStringLiteral("ana\t") : QStringLiteral("eva\t")) + QString::number(i);
+            QVERIFY(!entrada.recibirRespuesta(QStringLiteral("MSG\t") + linea));
+            esperadas << linea;
+        }
+        QCOMPARE(int(entrada.EstadoComando), int(estado));
+        QCOMPARE(entrada.UsuarioDestino, QStringLiteral("luis"));
+        int descartadas = -1;
+        QCOMPARE(entrada.tomarEntrantes(&descartadas), esperadas);
+        QCOMPARE(descartadas, 0);
+        QVERIFY(entrada.Entrante.isEmpty());
+        // The same line twice is two lines: the person wrote it twice.
+        entrada.recibirRespuesta(QStringLiteral("MSG\tana\thola"));
+        entrada.recibirRespuesta(QStringLiteral("MSG\tana\thola"));
+        QCOMPARE(entrada.tomarEntrantes(), (QStringList{"ana\thola", "ana\thola"}));
+    }
+}
+
+// Lines the supervisor writes queue up behind each other and behind a pending shut-down or
+// log-off; each is offered, one per cycle, until a reply has carried it.
+void tst_AgentMessage::lineasEscritas_data()
+{
+    QTest::addColumn<int>("estado");
+    QTest::addColumn<QStringList>("comandos");
+    const QString uno = QStringLiteral("MSG\tana\tuno");
+    const QString dos = QStringLiteral("MSG\teva\tdos");
+    QTest::newRow("resting") << 0 << QStringList{uno, dos, "PING\t"};
+    QTest::newRow("shut-down pending") << 2 << QStringList{"OFF\t1", uno, dos, "PING\t"};
+    QTest::newRow("log-off pending") << 6 << QStringList{"LOGOUT\tluis", uno, dos, "PING\t"};
+}
+
+void tst_AgentMessage::lineasEscritas()
+{
+    QFETCH(int, estado);
+    QFETCH(QStringList, comandos);
+    TTareaCliente entrada;
+    entrada.EstadoComando = quint8(estado);
+    entrada.ModoApagado = 1;
+    entrada.UsuarioDestino = QStringLiteral("luis");
+    entrada.encolarMensaje(QStringLiteral("ana"), QStringLiteral("uno"));
+    entrada.encolarMensaje(QStringLiteral("eva"), QStringLiteral("dos"));
+    // A chat line from the workstation in between changes nothing of it.
+    entrada.recibirRespuesta(QStringLiteral("MSG\tana\tperdona"));
+    QCOMPARE(int(entrada.EstadoComando), estado == 0 ? 1 : estado);
+
+    QStringList enviados;
+    for (int ciclo = 0; ciclo < 10 && enviados.size() < comandos.size(); ++ciclo) {
+        entrada.ejecutarCiclo();
+        // A cycle without any reply in it: the line is offered again, not skipped.
+        if (ciclo % 2 == 0 && entrada.Comando.startsWith(u"MSG"))
+            continue;
+        enviados << entrada.Comando;
+        entrada.comandoEnviado();
+        entrada.comandoEnviado();   // several replies within one cycle carry the same command
+    }
+    QCOMPARE(enviados, comandos);
+    QVERIFY(entrada.MensajesSalientes.empty());
+    QCOMPARE(int(entrada.EstadoComando), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_AgentMessage)

@@ -164,15 +164,34 @@ void tst_ListaPuestos::acciones()
     TTareaCliente &b = *lista.at(1);
     a.Usuarios = QStringList{"ana", "luis"};
 
-    // Chat line: exact host; a user no longer logged on keeps the previous addressee.
+    // Chat lines: exact host; each line goes to the user its conversation names, even one
+    // the last report does not list, and a second line waits behind the first.
     lista.EncolarMensaje(QStringLiteral("hola"), QStringLiteral("PC01"), QStringLiteral("ana"));
     QCOMPARE(int(a.EstadoComando), 0);
+    QVERIFY(a.MensajesSalientes.empty());
     lista.EncolarMensaje(QStringLiteral("hola"), QStringLiteral("pc01"), QStringLiteral("luis"));
     QCOMPARE(int(a.EstadoComando), int(TTareaCliente::kMensaje));
-    QCOMPARE(a.UsuarioDestino, QStringLiteral("luis"));
     lista.EncolarMensaje(QStringLiteral("sigues?"), QStringLiteral("pc01"), QStringLiteral("marta"));
-    QCOMPARE(a.UsuarioDestino, QStringLiteral("luis"));
-    QCOMPARE(a.TextoMensaje, QStringLiteral("sigues?"));
+    a.ejecutarCiclo();
+    QCOMPARE(a.Comando, QStringLiteral("MSG\tluis\thola"));
+    a.comandoEnviado();
+    a.ejecutarCiclo();
+    QCOMPARE(a.Comando, QStringLiteral("MSG\tmarta\tsigues?"));
+    a.comandoEnviado();
+    QCOMPARE(int(a.EstadoComando), 0);
+
+    // A line written while a log-off waits leaves the log-off and its user alone.
+    a.UsuarioDestino = QStringLiteral("ana");
+    a.EstadoComando = TTareaCliente::kCerrarSesion;
+    lista.EncolarMensaje(QStringLiteral("adiós"), QStringLiteral("pc01"), QStringLiteral("luis"));
+    QCOMPARE(int(a.EstadoComando), int(TTareaCliente::kCerrarSesion));
+    QCOMPARE(a.UsuarioDestino, QStringLiteral("ana"));
+    a.ejecutarCiclo();
+    QCOMPARE(a.Comando, QStringLiteral("LOGOUT\tana"));
+    a.ejecutarCiclo();
+    QCOMPARE(a.Comando, u"MSG\tluis\tadiós"_qs);
+    a.comandoEnviado();
+    a.EstadoComando = TTareaCliente::kPing;
 
     // Log-off: a user row the workstation lacks leaves it unchanged; bad positions too.
     const PuestosElegidos elegidos{{QStringLiteral("pc01"), 0, {}}, {QStringLiteral("pc02"), 1, {}},

@@ -204,17 +204,45 @@ private slots:
         QCOMPARE(transcript(ventana), lines({{"Recibido", "buenas"}}));
     }
 
+    // Users of one workstation share its entry, yet each line is shown in the window of the
+    // user who wrote it, and an answer from that window goes back to that user.
     void secondUserOfAWorkstation()
     {
         m_cola->MensajeRecibido(5, "PC05", "soy ana", "ana");
         m_cola->MensajeRecibido(5, "PC05", "soy eva", "eva");
+        m_cola->MensajeRecibido(5, "PC05", QString::fromUtf8("sigo aquí"), "ana");
         QCOMPARE(lista()->topLevelItemCount(), 1);
         QCOMPARE(entry(0)->text(1), QStringLiteral("ana"));
         m_cola->AbrirEntrada(entry(0));
-        QCOMPARE(m_cola->Conversaciones().size(), 1);
-        QVERIFY(!m_cola->BuscarConversacion(5, "eva"));
+        QCOMPARE(m_cola->Conversaciones().size(), 2);
         QCOMPARE(transcript(m_cola->BuscarConversacion(5, "ana")),
-                 lines({{"Recibido", "soy ana"}, {"Recibido", "soy eva"}}));
+                 lines({{"Recibido", "soy ana"}, {"Recibido", QString::fromUtf8("sigo aquí")}}));
+        QCOMPARE(transcript(m_cola->BuscarConversacion(5, "eva")), lines({{"Recibido", "soy eva"}}));
+        QVERIFY(TFrmColaMensajes::Pendientes(entry(0)).isEmpty());
+    }
+
+    void secondUserWhileAConversationIsOpen()
+    {
+        m_cola->AbrirEntrada(m_cola->AnadirConversacion(6, "PC06", false, std::nullopt, "ana"));
+        TFrmMen *ana = m_cola->BuscarConversacion(6, "ana");
+        m_cola->MensajeRecibido(6, "PC06", "soy eva", "eva");
+        QCOMPARE(lista()->topLevelItemCount(), 1);
+        QCOMPARE(transcript(ana), QString());
+        QCOMPARE(TFrmColaMensajes::Pendientes(entry(0)), QStringList{"soy eva"});
+        QCOMPARE(TFrmColaMensajes::Parpadeo(entry(0)), 120);
+
+        m_cola->AbrirEntrada(entry(0));
+        TFrmMen *eva = m_cola->BuscarConversacion(6, "eva");
+        QVERIFY(eva && eva != ana && eva->isVisible());
+        QCOMPARE(eva->windowTitle(), TFrmMen::caption("PC06", "eva"));
+        QCOMPARE(transcript(eva), lines({{"Recibido", "soy eva"}}));
+        QCOMPARE(transcript(ana), QString());
+
+        child<QPlainTextEdit>(eva, "EditDown")->setPlainText(QStringLiteral("te atiendo"));
+        child<QPushButton>(eva, "BtnOK")->click();
+        child<QPlainTextEdit>(ana, "EditDown")->setPlainText(QStringLiteral("un momento"));
+        child<QPushButton>(ana, "BtnOK")->click();
+        QCOMPARE(m_sent, (QList<Sent>{{"te atiendo", "PC06", "eva"}, {"un momento", "PC06", "ana"}}));
     }
 
     // Lines are kept whole: no character in a line can split it, and an empty line does not
@@ -303,6 +331,10 @@ private slots:
         child<QPushButton>(ventana, "BtnOK")->click();
         QCOMPARE(m_sent, (QList<Sent>{{"  hola  ", "PC06", "eva"}}));
         QCOMPARE(entry(0)->text(2), hora());
+        QCOMPARE(transcript(ventana), lines({{"Enviando", "  hola  "}}));
+        m_cola->MensajeEntregado(6, "ana", "  hola  ");   // another user's window: not this one
+        QCOMPARE(transcript(ventana), lines({{"Enviando", "  hola  "}}));
+        m_cola->MensajeEntregado(6, "eva", "  hola  ");
         QCOMPARE(transcript(ventana), lines({{"Enviado", "  hola  "}}));
         QVERIFY(edit->toPlainText().isEmpty());
 
@@ -317,7 +349,7 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Enter);
         QCOMPARE(m_sent.size(), 2);
         QVERIFY(edit->toPlainText().isEmpty());
-        QCOMPARE(transcript(ventana), lines({{"Enviado", "  hola  "}, {"Enviado", QString::fromUtf8("qué tal")}}));
+        QCOMPARE(transcript(ventana), lines({{"Enviado", "  hola  "}, {"Enviando", QString::fromUtf8("qué tal")}}));
     }
 
     void languageSwitch()
@@ -446,7 +478,9 @@ private slots:
         TFrmMen *ventana = m_cola->BuscarConversacion(1, "maria");
         ventana->MostrarRecibido(QString::fromUtf8("¿Puede reiniciar mi sesión? La impresora no responde."));
         ventana->EnviarMensaje(QString::fromUtf8("Sí, en cinco minutos."));
+        m_cola->MensajeEntregado(1, "maria", QString::fromUtf8("Sí, en cinco minutos."));
         ventana->MostrarRecibido("Gracias");
+        ventana->EnviarMensaje(QStringLiteral("De nada."));
         child<QPlainTextEdit>(ventana, "EditDown")->setPlainText("De nada");
         QVERIFY(QTest::qWaitForWindowExposed(ventana));
         QVERIFY(ventana->grab().save(dir + "/conversation.png"));

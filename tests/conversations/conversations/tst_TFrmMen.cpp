@@ -62,6 +62,9 @@ private slots:
         TFrmMen w(1, "PC01", "ana", 1);
         w.MostrarRecibido("hola");
         w.EnviarMensaje("adios");
+        // Sent once a reply has carried it to the agent, and not before.
+        QCOMPARE(transcript(&w), lines({{"Recibido", "hola"}, {"Enviando", "adios"}}));
+        w.ConfirmarEnviado("adios");
         QCOMPARE(transcript(&w), lines({{"Recibido", "hola"}, {"Enviado", "adios"}}));
 
         const QFont composeFont = child<QPlainTextEdit>(&w, "EditDown")->font();
@@ -85,6 +88,31 @@ private slots:
         QVERIFY(transcript(&w).isEmpty());
         w.MostrarRecibido("otra");
         QCOMPARE(transcript(&w), lines({{"Recibido", "otra"}}));
+    }
+
+    // Each confirmation marks the oldest waiting line with its text, whatever came after it.
+    void sentLinesConfirmedInOrder()
+    {
+        TFrmMen w(1, "PC01", "ana", 1);
+        const QString si = QString::fromUtf8("sí");
+        const QString dos = QString::fromUtf8("dos\nlíneas");
+        w.EnviarMensaje(si);
+        w.MostrarRecibido("vale");
+        w.EnviarMensaje(dos);
+        w.EnviarMensaje(si);
+        w.ConfirmarEnviado(si);
+        QCOMPARE(transcript(&w), lines({{"Enviado", si}, {"Recibido", "vale"}, {"Enviando", dos}, {"Enviando", si}}));
+        w.ConfirmarEnviado(si);
+        w.ConfirmarEnviado(dos);
+        w.ConfirmarEnviado(si);   // nothing of it waits any more
+        QCOMPARE(transcript(&w), lines({{"Enviado", si}, {"Recibido", "vale"}, {"Enviado", dos}, {"Enviado", si}}));
+
+        // Cleared lines are not confirmed into the lines written after them.
+        w.EnviarMensaje("uno");
+        child<QPushButton>(&w, "BtnClear")->click();
+        w.EnviarMensaje("dos");
+        w.ConfirmarEnviado("uno");
+        QCOMPARE(transcript(&w), lines({{"Enviando", "dos"}}));
     }
 
     void fontAppliesToLaterLines()

@@ -1,0 +1,3 @@
+#include "AgentLinkLog.h"
+
+Q_LOGGING_CATEGORY(lcAgentLink, "palvorin.agentlink")
