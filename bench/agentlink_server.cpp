@@ -3,6 +3,7 @@
 // the workstation timer, and runs until SIGINT/SIGTERM.
 //   bench_agentlink_server --generate N --database FILE   creates FILE with N workstations
 //   bench_agentlink_server --database FILE [--port P] [--port-file F]
+#include "DbWorkstationStore.h"
 #include "agentlink/AgentLink.h"
 #include "agentlink/ListaPuestos.h"
 
@@ -75,7 +76,8 @@ int main(int argc, char *argv[])
         TDatos datos{TDatos::Program::Console};
         datos.ADOConnection.setParams(params);
         datos.openTables();
-        ListaPuestos lista{datos};
+        DbWorkstationStore store{datos};
+        ListaPuestos lista{store};
         lista.setIntervaloPing(parser.value(oInterval).toInt());
         quint64 repaints = 0;
         QObject::connect(&lista, &ListaPuestos::repintarFila, &app, [&repaints] { ++repaints; });

@@ -19,6 +19,7 @@
 #include "XpMenuStyle.h"
 
 #include "agentlink/AgentLink.h"
+#include "DbWorkstationStore.h"
 #include "agentlink/ListaPuestos.h"
 #include "config/IniDocument.h"
 #include "config/IniFile.h"
@@ -419,7 +420,8 @@ void TFrmMain::loadData()
     const UpdatesSuspended sinPintar(*this);
 
     m_datos->openTables();
-    m_lista = std::make_unique<ListaPuestos>(*m_datos);
+    m_store = std::make_unique<DbWorkstationStore>(*m_datos);
+    m_lista = std::make_unique<ListaPuestos>(*m_store);
     connect(m_lista.get(), &ListaPuestos::repintarFila, this, &TFrmMain::RepintarFila);
     JvContenidoStringGrid->setLista(m_lista.get());
     LlenarListaPuestos(-1);

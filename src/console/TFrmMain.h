@@ -17,6 +17,7 @@ class ConversationsPanel;
 class GradientHeader;
 class IniDocument;
 class KeyboardNavigation;
+class DbWorkstationStore;
 class ListaPuestos;
 class MainMenu;
 class MainPanels;
@@ -175,6 +176,7 @@ private:
     QHostAddress m_direccion{QHostAddress::Any};
     quint16 m_puerto{2235};
 
+    std::unique_ptr<DbWorkstationStore> m_store;
     std::unique_ptr<ListaPuestos> m_lista;
     std::unique_ptr<AgentLink> m_link;
     ListaSelecciones m_selecciones;

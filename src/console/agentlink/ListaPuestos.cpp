@@ -4,29 +4,18 @@
 #include "PumpScheduler.h"
 #include "TTareaCliente.h"
 
-#include "config/TextCodec.h"
-#include "db/DbError.h"
-#include "db/TDatos.h"
+#include "WorkstationStore.h"
 
+#include "config/TextCodec.h"
+
+#include <QHash>
 #include <QMutexLocker>
 #include <QThread>
 
 #include <algorithm>
 
-namespace {
-
-DbTable &tablaDe(TDatos &datos, const QString &nombre)
-{
-    DbTable *tabla = datos.table(nombre);
-    if (!tabla)
-        throw DbError(QStringLiteral("Table %1 is not open").arg(nombre));
-    return *tabla;
-}
-
-} // namespace
-
-ListaPuestos::ListaPuestos(TDatos &datos, QObject *parent)
-    : QObject{parent}, m_datos{datos}
+ListaPuestos::ListaPuestos(WorkstationStore &store, QObject *parent)
+    : QObject{parent}, m_store{store}
 {
     m_bombas = std::make_unique<PumpScheduler>(
         m_lock, this, [this](const PumpScheduler::Entradas &entradas) {
@@ -45,18 +34,14 @@ ListaPuestos::~ListaPuestos()
     m_bombas.reset();
 }
 
-std::shared_ptr<TTareaCliente> ListaPuestos::entradaDeFila()
+std::shared_ptr<TTareaCliente> ListaPuestos::entryFromRow(const WorkstationRow &row)
 {
-    DbTable &puestos = tablaDe(m_datos, QStringLiteral("Puestos"));
-    auto entrada = std::make_shared<TTareaCliente>();
-    entrada->Host = puestos.value(QStringLiteral("host")).toString();
-    entrada->IdPuesto = puestos.value(QStringLiteral("id")).toInt();
-    entrada->Volumen = puestos.value(QStringLiteral("volumen")).toInt();
-    const QVariant grupo = puestos.value(QStringLiteral("grupo"));
-    DbTable &grupos = tablaDe(m_datos, QStringLiteral("Grupos"));
-    if (!grupo.isNull() && grupos.locate(QStringLiteral("ID"), grupo.toInt(), false))
-        entrada->NombreGrupo = grupos.value(QStringLiteral("Nombre")).toString();
-    return entrada;
+    auto entry = std::make_shared<TTareaCliente>();
+    entry->Host = row.host;
+    entry->IdPuesto = row.id;
+    entry->Volumen = row.volume;
+    entry->NombreGrupo = row.groupName;
+    return entry;
 }
 
 void ListaPuestos::agregar(std::shared_ptr<TTareaCliente> entrada, bool iniciar)
@@ -71,57 +56,31 @@ void ListaPuestos::agregar(std::shared_ptr<TTareaCliente> entrada, bool iniciar)
 
 void ListaPuestos::AnadirPuesto(const QString &host, bool iniciar)
 {
-    DbTable &puestos = tablaDe(m_datos, QStringLiteral("Puestos"));
-    if (!puestos.locate(QStringLiteral("host"), host, false))
-        return;
-    agregar(entradaDeFila(), iniciar);
+    if (const auto row = m_store.findByHost(host))
+        agregar(entryFromRow(*row), iniciar);
 }
 
 void ListaPuestos::CargarPuestos(bool iniciar)
 {
-    // One pass instead of a search per row; each row's entry takes the values of the
-    // first row with its host, as a search by host would find.
-    DbTable &puestos = tablaDe(m_datos, QStringLiteral("Puestos"));
-    DbTable &grupos = tablaDe(m_datos, QStringLiteral("Grupos"));
-    QHash<int, QString> nombresGrupo;
-    for (grupos.first(); !grupos.eof(); grupos.next()) {
-        const int id = grupos.value(QStringLiteral("ID")).toInt();
-        if (!nombresGrupo.contains(id))
-            nombresGrupo.insert(id, grupos.value(QStringLiteral("Nombre")).toString());
-    }
-    struct Fila
-    {
-        QString host;
-        int id;
-        int volumen;
-        QString grupo;
-    };
-    std::vector<Fila> filas;
-    QHash<QString, std::size_t> primera;
-    std::vector<std::size_t> orden;
-    for (puestos.first(); !puestos.eof(); puestos.next()) {
-        const QString host = puestos.value(QStringLiteral("host")).toString();
-        if (const auto it = primera.constFind(host); it != primera.constEnd()) {
-            orden.push_back(*it);
+    // Each row's entry takes the values of the first row with its host, as a search by
+    // host would find.
+    const std::vector<WorkstationRow> rows = m_store.loadAll();
+    QHash<QString, std::size_t> firstWithHost;
+    std::vector<std::size_t> order;
+    order.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto it = firstWithHost.constFind(rows[i].host);
+        if (it != firstWithHost.constEnd()) {
+            order.push_back(*it);
             continue;
         }
-        const QVariant grupo = puestos.value(QStringLiteral("grupo"));
-        filas.push_back({host, puestos.value(QStringLiteral("id")).toInt(),
-                         puestos.value(QStringLiteral("volumen")).toInt(),
-                         grupo.isNull() ? QString{} : nombresGrupo.value(grupo.toInt())});
-        primera.insert(host, filas.size() - 1);
-        orden.push_back(filas.size() - 1);
+        firstWithHost.insert(rows[i].host, i);
+        order.push_back(i);
     }
     QMutexLocker bloqueo{&m_lock};
-    m_puestos.reserve(m_puestos.size() + orden.size());
-    for (const std::size_t i : orden) {
-        auto entrada = std::make_shared<TTareaCliente>();
-        entrada->Host = filas[i].host;
-        entrada->IdPuesto = filas[i].id;
-        entrada->Volumen = filas[i].volumen;
-        entrada->NombreGrupo = filas[i].grupo;
-        agregar(std::move(entrada), iniciar);
-    }
+    m_puestos.reserve(m_puestos.size() + order.size());
+    for (const std::size_t i : order)
+        agregar(entryFromRow(rows[i]), iniciar);
 }
 
 void ListaPuestos::QuitarPuesto(TTareaCliente *entrada)
@@ -152,16 +111,8 @@ void ListaPuestos::GuardarEstadoPuesto(TTareaCliente *entrada)
         volumen = entrada->Volumen;
         id = entrada->IdPuesto;
     }
-    // The statement runs without the table lock, so agents keep being answered meanwhile.
-    const QStringList lineas{
-        sinConexion ? QStringLiteral("UPDATE PUESTOS SET SINCONEX = 1")
-                    : QStringLiteral("UPDATE PUESTOS SET SINCONEX = 0"),
-        QStringLiteral(", VOLUMEN = '") + QString::number(volumen) + u'\'',
-        QStringLiteral(" WHERE ID = ") + QString::number(id),
-    };
-    m_datos.QAuxiliar.close();
-    m_datos.QAuxiliar.setSql(lineas.join(u'\n'));
-    m_datos.QAuxiliar.execSql();
+    // Saved without the table lock, so agents keep being answered meanwhile.
+    m_store.saveState(id, sinConexion, volumen);
 }
 
 void ListaPuestos::RenumerarPuestos()

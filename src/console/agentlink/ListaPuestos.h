@@ -12,8 +12,9 @@
 #include <vector>
 
 class PumpScheduler;
-class TDatos;
 class TTareaCliente;
+class WorkstationStore;
+struct WorkstationRow;
 
 // The workstation table: one entry per `puestos` row, in order, guarded by one lock that
 // the holding thread may take again. Every walk and change of the table holds the lock;
@@ -31,15 +32,16 @@ public:
     // one at most this often (ms), so that thousands of agents do not wake it for each.
     static constexpr int kDemoraRepintados = 10;
 
-    explicit ListaPuestos(TDatos &datos, QObject *parent = nullptr);
+    // Rows come from the store and entries' states go back to it; it outlives the table.
+    explicit ListaPuestos(WorkstationStore &store, QObject *parent = nullptr);
     ~ListaPuestos() override;
 
     QRecursiveMutex &lock() const { return m_lock; }
 
-    // Adds the entry of the `puestos` row whose host equals the name; nothing when there
-    // is none. With iniciar the entry's pump starts at once.
+    // Adds the entry of the first row whose host equals the name; nothing when there is
+    // none. With iniciar the entry's pump starts at once.
     void AnadirPuesto(const QString &host, bool iniciar);
-    // AnadirPuesto for the host of every `puestos` row, in the table's order.
+    // AnadirPuesto for the host of every row, in the store's order.
     void CargarPuestos(bool iniciar);
     // Stops the entry's pump (no command is built for it afterwards), releases it and
     // removes it. The other entries keep their Fila.
@@ -86,13 +88,13 @@ signals:
     void repintarFila(int fila);
 
 private:
-    std::shared_ptr<TTareaCliente> entradaDeFila();   // from the Puestos table's current row
+    static std::shared_ptr<TTareaCliente> entryFromRow(const WorkstationRow &row);
     void agregar(std::shared_ptr<TTareaCliente> entrada, bool iniciar);
     void repintarEnHiloPrincipal(TTareaCliente &entrada);
     void programarRepintados();
     void repintarPendientes();
 
-    TDatos &m_datos;
+    WorkstationStore &m_store;
     mutable QRecursiveMutex m_lock;
     std::vector<std::shared_ptr<TTareaCliente>> m_puestos;
     QMultiHash<QString, TTareaCliente *> m_porHost;   // upper-cased Host

@@ -1,70 +1,11 @@
 #pragma once
 
-#include "db/DbConnection.h"
-#include "db/TDatos.h"
-
 #include <QByteArray>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 #include <sys/socket.h>
-
-// A console data module over a fresh SQLite database with the console's schema.
-class DatosDePrueba
-{
-public:
-    DatosDePrueba()
-    {
-        ConnectionParams params;
-        params.backend = DbBackend::SQLite;
-        params.databaseFile = m_dir.filePath(QStringLiteral("puestos.db"));
-        datos.ADOConnection.setParams(params);
-        for (const QString &sentencia : datos.ADOConnection.dialect().schemaStatements())
-            datos.ADOConnection.execute(sentencia);
-    }
-
-    int grupo(const QString &nombre)
-    {
-        datos.ADOConnection.execute(QStringLiteral("INSERT INTO grupos (Nombre) VALUES (:n)"),
-                                    {{QStringLiteral("n"), nombre}});
-        return ultimoId(QStringLiteral("grupos"), QStringLiteral("ID"));
-    }
-
-    int puesto(const QString &host, int grupo = 0, int volumen = 0)
-    {
-        datos.ADOConnection.execute(
-            QStringLiteral("INSERT INTO puestos (host, grupo, volumen) VALUES (:h, :g, :v)"),
-            {{QStringLiteral("h"), host}, {QStringLiteral("g"), grupo}, {QStringLiteral("v"), volumen}});
-        return ultimoId(QStringLiteral("puestos"), QStringLiteral("id"));
-    }
-
-    // Binds the tables (after the rows are in).
-    TDatos &abrir()
-    {
-        datos.openTables();
-        return datos;
-    }
-
-    QVariant valor(const QString &sql)
-    {
-        DbQuery consulta{datos.ADOConnection};
-        consulta.setSql(sql);
-        consulta.open();
-        return consulta.eof() ? QVariant{} : consulta.value(consulta.columnNames().first());
-    }
-
-    TDatos datos{TDatos::Program::Console};
-
-private:
-    int ultimoId(const QString &tabla, const QString &clave)
-    {
-        return valor(QStringLiteral("SELECT MAX(%1) FROM %2").arg(clave, tabla)).toInt();
-    }
-
-    QTemporaryDir m_dir;
-};
 
 // A blocking agent connection on loopback.
 class AgenteDePrueba

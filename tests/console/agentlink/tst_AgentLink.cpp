@@ -3,6 +3,7 @@
 #include "agentlink/AgentLink.h"
 #include "agentlink/ListaPuestos.h"
 #include "agentlink/TTareaCliente.h"
+#include "agentlink/WorkstationMemoryStore.h"
 
 #include <QDeadlineTimer>
 #include <QHostInfo>
@@ -18,8 +19,8 @@ struct Consola
     explicit Consola(const QStringList &hosts, int intervaloPing = ListaPuestos::kIntervaloPing)
     {
         for (const QString &host : hosts)
-            db.puesto(host);
-        lista = std::make_unique<ListaPuestos>(db.abrir());
+            db.add(host);
+        lista = std::make_unique<ListaPuestos>(db);
         lista->setIntervaloPing(intervaloPing);
         lista->CargarPuestos(false);
         link = std::make_unique<AgentLink>(*lista);
@@ -37,7 +38,7 @@ struct Consola
     }
     int repintadosDe(int fila) const { return int(repintados->count(QVariantList{fila})); }
 
-    DatosDePrueba db;
+    WorkstationMemoryStore db;
     std::unique_ptr<ListaPuestos> lista;
     std::unique_ptr<AgentLink> link;
     std::unique_ptr<QSignalSpy> repintados;

@@ -1,7 +1,6 @@
-#include "AgentLinkFixture.h"
-
 #include "agentlink/ListaPuestos.h"
 #include "agentlink/TTareaCliente.h"
+#include "agentlink/WorkstationMemoryStore.h"
 
 #include <QMutexLocker>
 #include <QSignalSpy>
@@ -24,11 +23,10 @@ private slots:
 
 void tst_ListaPuestos::anadirPuesto()
 {
-    DatosDePrueba db;
-    const int aula = db.grupo(QStringLiteral("Aula 1"));
-    const int id = db.puesto(QStringLiteral("pc01"), aula, 7);
-    db.puesto(QStringLiteral("huerfano"), aula + 40);
-    ListaPuestos lista{db.abrir()};
+    WorkstationMemoryStore db;
+    const int id = db.add(QStringLiteral("pc01"), QStringLiteral("Aula 1"), 7);
+    db.add(QStringLiteral("huerfano"));
+    ListaPuestos lista{db};
 
     lista.AnadirPuesto(QStringLiteral("nadie"), true);
     lista.AnadirPuesto(QStringLiteral("PC01"), true);   // the row's host is compared exactly
@@ -48,7 +46,7 @@ void tst_ListaPuestos::anadirPuesto()
     QCOMPARE(int(e.EstadoComando), 0);
     QCOMPARE(e.Fila, 1);
     QVERIFY(!e.bombaActiva());
-    QCOMPARE(lista.at(1)->NombreGrupo, QString());   // its group row is gone
+    QCOMPARE(lista.at(1)->NombreGrupo, QString());
     QCOMPARE(lista.at(1)->Fila, 2);
 
     QCOMPARE(lista.buscarHost(QStringLiteral("Pc01")), lista.at(0));
@@ -58,32 +56,37 @@ void tst_ListaPuestos::anadirPuesto()
 
 void tst_ListaPuestos::cargarPuestos()
 {
-    DatosDePrueba db;
-    const int g = db.grupo(QStringLiteral("Sala"));
-    db.puesto(QStringLiteral("b"), g);
-    db.puesto(QStringLiteral("a"));
-    db.puesto(QStringLiteral("c"), g);
-    ListaPuestos lista{db.abrir()};
+    WorkstationMemoryStore db;
+    db.add(QStringLiteral("b"), QStringLiteral("Sala"));
+    db.add(QStringLiteral("a"));
+    db.add(QStringLiteral("c"), QStringLiteral("Sala"));
+    db.add(QStringLiteral("a"), QStringLiteral("Sala"), 9);   // a second row with a's host
+    ListaPuestos lista{db};
     lista.CargarPuestos(false);
-    QCOMPARE(lista.count(), 3);
+    QCOMPARE(lista.count(), 4);
     QStringList hosts;
     for (int i = 0; i < lista.count(); ++i) {
         hosts << lista.at(i)->Host;
         QCOMPARE(lista.at(i)->Fila, i + 1);
         QVERIFY(!lista.at(i)->bombaActiva());
     }
-    QCOMPARE(hosts, (QStringList{"b", "a", "c"}));
+    QCOMPARE(hosts, (QStringList{"b", "a", "c", "a"}));
     QCOMPARE(lista.at(2)->NombreGrupo, QStringLiteral("Sala"));
+    // Every row with a host gets the values of the first one, as a search by host finds.
+    QCOMPARE(lista.at(3)->IdPuesto, lista.at(1)->IdPuesto);
+    QCOMPARE(lista.at(3)->NombreGrupo, QString());
+    QCOMPARE(lista.at(3)->Volumen, 0);
+    QVERIFY(lista.at(3) != lista.at(1));
     lista.IniciarBombas();
     QVERIFY(lista.at(0)->bombaActiva() && lista.at(2)->bombaActiva());
 }
 
 void tst_ListaPuestos::quitarYRenumerar()
 {
-    DatosDePrueba db;
+    WorkstationMemoryStore db;
     for (const char *host : {"a", "b", "c"})
-        db.puesto(QString::fromLatin1(host));
-    ListaPuestos lista{db.abrir()};
+        db.add(QString::fromLatin1(host));
+    ListaPuestos lista{db};
     lista.CargarPuestos(true);
     lista.QuitarPuesto(lista.at(0));
     QCOMPARE(lista.count(), 2);
@@ -97,27 +100,26 @@ void tst_ListaPuestos::quitarYRenumerar()
 
 void tst_ListaPuestos::guardarEstadoPuesto()
 {
-    DatosDePrueba db;
-    const int id = db.puesto(QStringLiteral("pc01"));
-    ListaPuestos lista{db.abrir()};
+    WorkstationMemoryStore db;
+    const int id = db.add(QStringLiteral("pc01"));
+    ListaPuestos lista{db};
     lista.AnadirPuesto(QStringLiteral("pc01"), false);
     TTareaCliente *e = lista.at(0);
     e->Volumen = 30000;
     lista.GuardarEstadoPuesto(e);
-    const QString fila = QStringLiteral(" FROM puestos WHERE id = %1").arg(id);
-    QCOMPARE(db.valor("SELECT sinconex" + fila).toString(), QStringLiteral("1"));
-    QCOMPARE(db.valor("SELECT volumen" + fila).toInt(), 30000);
+    QVERIFY(db.saved(id) && db.saved(id)->disconnected);
+    QCOMPARE(db.saved(id)->volume, 30000);
     e->SinConexion = false;
     lista.GuardarEstadoPuesto(e);
-    QCOMPARE(db.valor("SELECT sinconex" + fila).toString(), QStringLiteral("0"));
+    QVERIFY(!db.saved(id)->disconnected);
 }
 
 void tst_ListaPuestos::ordenarPuestos()
 {
-    DatosDePrueba db;
+    WorkstationMemoryStore db;
     for (const char *host : {"beta", "Zeta", "alfa", "ALFA"})
-        db.puesto(QString::fromLatin1(host));
-    ListaPuestos lista{db.abrir()};
+        db.add(QString::fromLatin1(host));
+    ListaPuestos lista{db};
     lista.CargarPuestos(false);
     const auto hosts = [&] {
         QStringList h;
@@ -137,12 +139,11 @@ void tst_ListaPuestos::ordenarPuestos()
 
 void tst_ListaPuestos::grupos()
 {
-    DatosDePrueba db;
-    const int g = db.grupo(QStringLiteral("Aula"));
-    db.puesto(QStringLiteral("a"), g);
-    const int idB = db.puesto(QStringLiteral("b"), g);
-    db.puesto(QStringLiteral("c"));
-    ListaPuestos lista{db.abrir()};
+    WorkstationMemoryStore db;
+    db.add(QStringLiteral("a"), QStringLiteral("Aula"));
+    const int idB = db.add(QStringLiteral("b"), QStringLiteral("Aula"));
+    db.add(QStringLiteral("c"));
+    ListaPuestos lista{db};
     lista.CargarPuestos(false);
     lista.RenombrarGrupo(QStringLiteral("Aula"), QStringLiteral("Laboratorio"));
     QCOMPARE(lista.at(0)->NombreGrupo, QStringLiteral("Laboratorio"));
@@ -155,10 +156,10 @@ void tst_ListaPuestos::grupos()
 
 void tst_ListaPuestos::acciones()
 {
-    DatosDePrueba db;
-    db.puesto(QStringLiteral("pc01"));
-    db.puesto(QStringLiteral("pc02"));
-    ListaPuestos lista{db.abrir()};
+    WorkstationMemoryStore db;
+    db.add(QStringLiteral("pc01"));
+    db.add(QStringLiteral("pc02"));
+    ListaPuestos lista{db};
     lista.CargarPuestos(false);
     TTareaCliente &a = *lista.at(0);
     TTareaCliente &b = *lista.at(1);
@@ -209,10 +210,10 @@ void tst_ListaPuestos::acciones()
 
 void tst_ListaPuestos::bombaDetenidaNoConstruyeNada()
 {
-    DatosDePrueba db;
-    db.puesto(QStringLiteral("a"));
-    db.puesto(QStringLiteral("b"));
-    ListaPuestos lista{db.abrir()};
+    WorkstationMemoryStore db;
+    db.add(QStringLiteral("a"));
+    db.add(QStringLiteral("b"));
+    ListaPuestos lista{db};
     lista.setIntervaloPing(5);
     QSignalSpy repintados{&lista, &ListaPuestos::repintarFila};
     lista.CargarPuestos(true);

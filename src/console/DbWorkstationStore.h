@@ -1,0 +1,20 @@
+#pragma once
+
+#include "agentlink/WorkstationStore.h"
+
+class TDatos;
+
+// The workstation rows of the console's database: the `Puestos` and `Grupos` tables of
+// the data module (open), and an UPDATE through its auxiliary query for the state.
+class DbWorkstationStore : public WorkstationStore
+{
+public:
+    explicit DbWorkstationStore(TDatos &datos) : m_datos{datos} {}
+
+    std::optional<WorkstationRow> findByHost(const QString &host) override;
+    std::vector<WorkstationRow> loadAll() override;
+    void saveState(int id, bool disconnected, int volume) override;
+
+private:
+    TDatos &m_datos;
+};
