@@ -251,7 +251,7 @@ void ListaPuestos::ApagarElegidos(const PuestosElegidos &elegidos, int modo)
     for (const TSelPuestos &elegido : elegidos) {
         if (TTareaCliente *entrada = at(elegido.Indice)) {
             entrada->ModoApagado = modo;
-            entrada->EstadoComando = TTareaCliente::kApagar;
+            entrada->EstadoComando = TTareaCliente::CommandState::ShutDown;
         }
     }
 }
@@ -263,7 +263,7 @@ void ListaPuestos::CerrarSesionElegidos(const PuestosElegidos &elegidos, int fil
         TTareaCliente *entrada = at(elegido.Indice);
         if (entrada && fila >= 0 && fila < entrada->Usuarios.size()) {
             entrada->UsuarioDestino = entrada->Usuarios.at(fila);
-            entrada->EstadoComando = TTareaCliente::kCerrarSesion;
+            entrada->EstadoComando = TTareaCliente::CommandState::LogOff;
         }
     }
 }

@@ -8,16 +8,16 @@
 bool TTareaCliente::ejecutarCiclo()
 {
     switch (EstadoComando) {
-    case kPing:
+    case CommandState::Ping:
         if (MensajesSalientes.empty()) {
             Comando = QStringLiteral("PING\t");
             m_mensajeOfrecido = false;
             break;
         }
         // A queued line never waits behind the resting state.
-        EstadoComando = kMensaje;
+        EstadoComando = CommandState::Message;
         [[fallthrough]];
-    case kMensaje:
+    case CommandState::Message:
         if (!MensajesSalientes.empty()) {
             // Offered until a reply carries it (comandoEnviado), then the next one.
             UsuarioDestino = MensajesSalientes.front().usuario;
@@ -25,20 +25,20 @@ bool TTareaCliente::ejecutarCiclo()
             m_mensajeOfrecido = true;
         } else {
             // Set without a queued line: the command's own fields, once.
-            EstadoComando = kPing;
+            EstadoComando = CommandState::Ping;
             m_mensajeOfrecido = false;
         }
         Comando = QStringLiteral("MSG\t") + UsuarioDestino + u'\t' + TextoMensaje;
         break;
-    case kApagar:
+    case CommandState::ShutDown:
         Comando = QStringLiteral("OFF\t") + QString::number(ModoApagado);
         m_mensajeOfrecido = false;
-        EstadoComando = estadoTrasComando();
+        EstadoComando = stateAfterCommand();
         break;
-    case kCerrarSesion:
+    case CommandState::LogOff:
         Comando = QStringLiteral("LOGOUT\t") + UsuarioDestino;
         m_mensajeOfrecido = false;
-        EstadoComando = estadoTrasComando();
+        EstadoComando = stateAfterCommand();
         break;
     default:
         break;
@@ -104,8 +104,8 @@ QStringList TTareaCliente::tomarEntrantes(int *descartadas)
 void TTareaCliente::encolarMensaje(const QString &usuario, const QString &texto)
 {
     MensajesSalientes.push_back({usuario, texto});
-    if (EstadoComando == kPing)
-        EstadoComando = kMensaje;
+    if (EstadoComando == CommandState::Ping)
+        EstadoComando = CommandState::Message;
 }
 
 std::optional<TTareaCliente::MensajeSaliente> TTareaCliente::comandoEnviado()
@@ -115,7 +115,7 @@ std::optional<TTareaCliente::MensajeSaliente> TTareaCliente::comandoEnviado()
     m_mensajeOfrecido = false;
     MensajeSaliente llevado = std::move(MensajesSalientes.front());
     MensajesSalientes.pop_front();
-    if (MensajesSalientes.empty() && EstadoComando == kMensaje)
-        EstadoComando = kPing;
+    if (MensajesSalientes.empty() && EstadoComando == CommandState::Message)
+        EstadoComando = CommandState::Ping;
     return llevado;
 }

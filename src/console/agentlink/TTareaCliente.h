@@ -20,11 +20,9 @@ class PumpScheduler;
 class TTareaCliente : public std::enable_shared_from_this<TTareaCliente>
 {
 public:
-    // EstadoComando values with a command; any other value leaves `Comando` as it is.
-    static constexpr quint8 kPing = 0;
-    static constexpr quint8 kMensaje = 1;
-    static constexpr quint8 kApagar = 2;
-    static constexpr quint8 kCerrarSesion = 6;
+    // What the next pump cycle builds (EstadoComando). A value outside these, which an
+    // older console's code may carry, leaves `Comando` as it is.
+    enum class CommandState : quint8 { Ping = 0, Message = 1, ShutDown = 2, LogOff = 6 };
     static constexpr int kLimiteFallos = 5;
     // Chat lines kept for the workstation timer between two deliveries. An agent that sends
     // more within one period (a flood, not a person typing) has the excess dropped and logged.
@@ -48,7 +46,7 @@ public:
     qint32 Volumen{0};
     bool SinConexion{true};
     qint32 Fallos{0};
-    quint8 EstadoComando{kPing};
+    CommandState EstadoComando{CommandState::Ping};
     QString Comando;
     qint32 ModoApagado{0};
     QString UsuarioDestino;
@@ -108,5 +106,8 @@ private:
     int m_entrantesDescartadas{0};
 
     void anadirEntrante(QStringView linea);
-    quint8 estadoTrasComando() const { return MensajesSalientes.empty() ? kPing : kMensaje; }
+    CommandState stateAfterCommand() const
+    {
+        return MensajesSalientes.empty() ? CommandState::Ping : CommandState::Message;
+    }
 };

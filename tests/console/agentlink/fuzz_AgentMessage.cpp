@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Reader in{data, size};
     TTareaCliente entrada;
     TTareaCliente referencia;
-    entrada.EstadoComando = quint8(in.byte());
+    entrada.EstadoComando = TTareaCliente::CommandState(in.byte());
     entrada.ModoApagado = qint32(in.byte());
     entrada.UsuarioDestino = QStringLiteral("previo");
 
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 carga = mensaje.carga;
             }
             ultimaCarga = carga;
-            const quint8 estado = entrada.EstadoComando;
+            const auto estado = entrada.EstadoComando;
             const QString comando = entrada.Comando;
             const std::size_t salientes = entrada.MensajesSalientes.size();
             const bool cambio = entrada.recibirRespuesta(carga);
@@ -133,31 +133,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             break;
         }
         case 2: {
-            const quint8 estado = entrada.EstadoComando;
+            const auto estado = entrada.EstadoComando;
             const QString anterior = entrada.Comando;
             const bool hayLineas = !entrada.MensajesSalientes.empty();
             entrada.ejecutarCiclo();
             check(entrada.Fallos > 0);
-            const quint8 despues = hayLineas ? TTareaCliente::kMensaje : TTareaCliente::kPing;
+            const auto despues = hayLineas ? TTareaCliente::CommandState::Message : TTareaCliente::CommandState::Ping;
             switch (estado) {
-            case TTareaCliente::kPing:
-            case TTareaCliente::kMensaje:
+            case TTareaCliente::CommandState::Ping:
+            case TTareaCliente::CommandState::Message:
                 if (hayLineas) {
                     check(entrada.Comando == mensajeDe(entrada.MensajesSalientes.front()));
-                    check(entrada.EstadoComando == TTareaCliente::kMensaje);
-                } else if (estado == TTareaCliente::kPing) {
+                    check(entrada.EstadoComando == TTareaCliente::CommandState::Message);
+                } else if (estado == TTareaCliente::CommandState::Ping) {
                     check(entrada.Comando == QStringLiteral("PING\t"));
-                    check(entrada.EstadoComando == TTareaCliente::kPing);
+                    check(entrada.EstadoComando == TTareaCliente::CommandState::Ping);
                 } else {
                     check(entrada.Comando.startsWith(u"MSG\t"));
-                    check(entrada.EstadoComando == TTareaCliente::kPing);
+                    check(entrada.EstadoComando == TTareaCliente::CommandState::Ping);
                 }
                 break;
-            case TTareaCliente::kApagar:
+            case TTareaCliente::CommandState::ShutDown:
                 check(entrada.Comando == QStringLiteral("OFF\t") + QString::number(entrada.ModoApagado));
                 check(entrada.EstadoComando == despues);
                 break;
-            case TTareaCliente::kCerrarSesion:
+            case TTareaCliente::CommandState::LogOff:
                 check(entrada.Comando == QStringLiteral("LOGOUT\t") + entrada.UsuarioDestino);
                 check(entrada.EstadoComando == despues);
                 break;
@@ -190,14 +190,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const std::size_t largoUsuario = in.byte() % 16;
             const QString usuario = in.text(largoUsuario);
             const QString texto = in.text(in.byte());
-            const quint8 estado = entrada.EstadoComando;
+            const auto estado = entrada.EstadoComando;
             entrada.encolarMensaje(usuario, texto);
             escritas.push_back({usuario, texto});
-            check(entrada.EstadoComando == (estado == TTareaCliente::kPing ? TTareaCliente::kMensaje : estado));
+            check(entrada.EstadoComando == (estado == TTareaCliente::CommandState::Ping ? TTareaCliente::CommandState::Message : estado));
             break;
         }
         case 5:
-            entrada.EstadoComando = quint8(in.byte());
+            entrada.EstadoComando = TTareaCliente::CommandState(in.byte());
             break;
         case 6: {
             int descartadas = -1;

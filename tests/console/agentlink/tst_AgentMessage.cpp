@@ -125,7 +125,7 @@ void tst_AgentMessage::ciclo()
     QFETCH(int, estado);
     TTareaCliente entrada;
     entrada.Comando = QStringLiteral("anterior");
-    entrada.EstadoComando = quint8(estado);
+    entrada.EstadoComando = TTareaCliente::CommandState(estado);
     entrada.UsuarioDestino = QStringLiteral("ana");
     entrada.TextoMensaje = u"hola, ¿qué tal?"_qs;
     entrada.ModoApagado = 1;
@@ -158,11 +158,11 @@ void tst_AgentMessage::procesarRespuesta()
     QCOMPARE(entrada.LineasAnteriores, QStringList{linea});
 
     // A chat line keeps a one-shot command not yet built and leaves the sessions alone.
-    entrada.EstadoComando = TTareaCliente::kApagar;
+    entrada.EstadoComando = TTareaCliente::CommandState::ShutDown;
     entrada.Respuesta = QStringLiteral("MSG\tana\thola\tmundo");
     QVERIFY(!entrada.ProcesarRespuesta());
     QCOMPARE(entrada.Entrante, QStringList{"ana\thola\tmundo"});
-    QCOMPARE(int(entrada.EstadoComando), int(TTareaCliente::kApagar));
+    QCOMPARE(int(entrada.EstadoComando), int(TTareaCliente::CommandState::ShutDown));
     QVERIFY(entrada.Sesion);
 
     // A sign of life changes nothing.
@@ -198,7 +198,7 @@ void tst_AgentMessage::recibirRespuesta()
     TTareaCliente recibida;
     TTareaCliente procesada;
     for (const QString &carga : cargas) {
-        recibida.EstadoComando = procesada.EstadoComando = TTareaCliente::kApagar;
+        recibida.EstadoComando = procesada.EstadoComando = TTareaCliente::CommandState::ShutDown;
         const bool cambio = recibida.recibirRespuesta(carga);
         procesada.Respuesta = carga;
         QCOMPARE(cambio, procesada.ProcesarRespuesta());
@@ -216,8 +216,8 @@ void tst_AgentMessage::recibirRespuesta()
 // touches the command waiting for the pump, whichever it is.
 void tst_AgentMessage::lineasDeChatRecibidas()
 {
-    for (const quint8 estado : {TTareaCliente::kPing, TTareaCliente::kMensaje, TTareaCliente::kApagar,
-                                TTareaCliente::kCerrarSesion}) {
+    for (const auto estado : {TTareaCliente::CommandState::Ping, TTareaCliente::CommandState::Message, TTareaCliente::CommandState::ShutDown,
+                                TTareaCliente::CommandState::LogOff}) {
         TTareaCliente entrada;
         entrada.EstadoComando = estado;
         entrada.UsuarioDestino = QStringLiteral("luis");
@@ -258,7 +258,7 @@ void tst_AgentMessage::lineasEscritas()
     QFETCH(int, estado);
     QFETCH(QStringList, comandos);
     TTareaCliente entrada;
-    entrada.EstadoComando = quint8(estado);
+    entrada.EstadoComando = TTareaCliente::CommandState(estado);
     entrada.ModoApagado = 1;
     entrada.UsuarioDestino = QStringLiteral("luis");
     entrada.encolarMensaje(QStringLiteral("ana"), QStringLiteral("uno"));

@@ -171,7 +171,7 @@ void tst_ListaPuestos::acciones()
     QCOMPARE(int(a.EstadoComando), 0);
     QVERIFY(a.MensajesSalientes.empty());
     lista.EncolarMensaje(QStringLiteral("hola"), QStringLiteral("pc01"), QStringLiteral("luis"));
-    QCOMPARE(int(a.EstadoComando), int(TTareaCliente::kMensaje));
+    QCOMPARE(int(a.EstadoComando), int(TTareaCliente::CommandState::Message));
     lista.EncolarMensaje(QStringLiteral("sigues?"), QStringLiteral("pc01"), QStringLiteral("marta"));
     a.ejecutarCiclo();
     QCOMPARE(a.Comando, QStringLiteral("MSG\tluis\thola"));
@@ -183,28 +183,28 @@ void tst_ListaPuestos::acciones()
 
     // A line written while a log-off waits leaves the log-off and its user alone.
     a.UsuarioDestino = QStringLiteral("ana");
-    a.EstadoComando = TTareaCliente::kCerrarSesion;
+    a.EstadoComando = TTareaCliente::CommandState::LogOff;
     lista.EncolarMensaje(QStringLiteral("adiós"), QStringLiteral("pc01"), QStringLiteral("luis"));
-    QCOMPARE(int(a.EstadoComando), int(TTareaCliente::kCerrarSesion));
+    QCOMPARE(int(a.EstadoComando), int(TTareaCliente::CommandState::LogOff));
     QCOMPARE(a.UsuarioDestino, QStringLiteral("ana"));
     a.ejecutarCiclo();
     QCOMPARE(a.Comando, QStringLiteral("LOGOUT\tana"));
     a.ejecutarCiclo();
     QCOMPARE(a.Comando, u"MSG\tluis\tadiós"_qs);
     a.comandoEnviado();
-    a.EstadoComando = TTareaCliente::kPing;
+    a.EstadoComando = TTareaCliente::CommandState::Ping;
 
     // Log-off: a user row the workstation lacks leaves it unchanged; bad positions too.
     const PuestosElegidos elegidos{{QStringLiteral("pc01"), 0, {}}, {QStringLiteral("pc02"), 1, {}},
                                    {QStringLiteral("fuera"), 7, {}}};
     lista.CerrarSesionElegidos(elegidos, 1);
-    QCOMPARE(int(a.EstadoComando), int(TTareaCliente::kCerrarSesion));
+    QCOMPARE(int(a.EstadoComando), int(TTareaCliente::CommandState::LogOff));
     QCOMPARE(a.UsuarioDestino, QStringLiteral("luis"));
     QCOMPARE(int(b.EstadoComando), 0);
 
     lista.ApagarElegidos(elegidos, 1);
-    QCOMPARE(int(a.EstadoComando), int(TTareaCliente::kApagar));
-    QCOMPARE(int(b.EstadoComando), int(TTareaCliente::kApagar));
+    QCOMPARE(int(a.EstadoComando), int(TTareaCliente::CommandState::ShutDown));
+    QCOMPARE(int(b.EstadoComando), int(TTareaCliente::CommandState::ShutDown));
     QCOMPARE(b.ModoApagado, 1);
 }
 
