@@ -101,7 +101,7 @@ int main(int argc, char *argv[])
         std::printf("entries=%d load_ms=%lld port=%u\n", lista.count(), loadMs, link.SS.serverPort());
         std::fflush(stdout);
         app.exec();
-        std::printf("messages=%llu pump_cycles=%llu repaints=%llu\n", (unsigned long long)link.SS.mensajes(),
+        std::printf("messages=%llu pump_cycles=%llu repaints=%llu\n", (unsigned long long)link.SS.messages(),
                     (unsigned long long)lista.ciclosBomba(), (unsigned long long)repaints);
         ::close(signalFd);
     } catch (const DbError &error) {

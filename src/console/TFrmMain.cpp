@@ -455,6 +455,9 @@ void TFrmMain::loadData()
             [this](int idPuesto, const QString &, const QString &usuario, const QString &texto) {
                 m_cola->MensajeEntregado(idPuesto, usuario, texto);
             });
+    connect(m_link.get(), &AgentLink::agentServerStopped, this, [this](const QString &error) {
+        reportFailure(QStringLiteral("Agents are no longer served"), error);
+    }, Qt::QueuedConnection);
     m_link->TimerPuestos.start();
     if (!m_link->activarServidor(m_direccion, m_puerto))
         PalvorinApplication::showError(QStringLiteral("Agent server on port %1: %2")

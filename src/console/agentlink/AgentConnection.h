@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UniqueFd.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QString>
@@ -12,9 +14,10 @@
 class AgentConnection
 {
 public:
+    // Takes ownership of the descriptor: it is closed with the connection.
     AgentConnection(int descriptor, const QHostAddress &peer);
 
-    int descriptor() const { return m_descriptor; }
+    int descriptor() const { return m_descriptor.get(); }
     QHostAddress peerAddress() const;
 
     // Host of the last message on this connection that matched an entry (empty until one
@@ -26,12 +29,12 @@ public:
 private:
     friend class AgentServer;
 
-    int m_descriptor;
+    UniqueFd m_descriptor;
     // The peer's address in IPv6 form (IPv4-mapped for IPv4).
     std::array<quint8, 16> m_peer{};
     bool m_peerIsV4{false};
     // Reply bytes the socket did not take at once (rare; capped).
-    std::unique_ptr<QByteArray> m_pendiente;
+    std::unique_ptr<QByteArray> m_pending;
 };
 
 // Receives what the agent server's thread reads. Called on that thread.
@@ -43,4 +46,7 @@ public:
     virtual QByteArray datosRecibidos(AgentConnection &conexion, QByteArrayView bytes) = 0;
     // The connection failed with the given errno; it is closed right after.
     virtual void conexionFallida(AgentConnection &conexion, int error) = 0;
+    // The server stopped serving on an error it cannot recover from (already logged); it
+    // no longer listens. Called on the server's thread, once.
+    virtual void serverFailed(const QString &error) = 0;
 };

@@ -89,7 +89,7 @@ void AgentLink::errorConexion(AgentConnection &conexion, int error)
     if (!esConexionAbortada(error))
         return;
     if (!conexion.host.isEmpty()) {
-        marcarSinConexion(conexion.host);
+        markDisconnected(conexion.host);
         return;
     }
     // The lookup runs on Qt's lookup threads; its answer comes back to the main thread.
@@ -98,13 +98,13 @@ void AgentLink::errorConexion(AgentConnection &conexion, int error)
         [this, direccion = conexion.peerAddress()] {
             QHostInfo::lookupHost(direccion.toString(), this, [this](const QHostInfo &info) {
                 if (info.error() == QHostInfo::NoError && !info.hostName().isEmpty())
-                    marcarSinConexion(info.hostName());
+                    markDisconnected(info.hostName());
             });
         },
         Qt::QueuedConnection);
 }
 
-void AgentLink::marcarSinConexion(const QString &host)
+void AgentLink::markDisconnected(const QString &host)
 {
     QMutexLocker bloqueo{&m_lista.lock()};
     if (TTareaCliente *entrada = m_lista.buscarHost(host)) {

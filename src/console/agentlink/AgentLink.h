@@ -59,6 +59,9 @@ signals:
     // A session flag changed: the window runs ActualizarAccionesSupervision when the
     // supervision grid is visible.
     void actualizarAccionesSupervision();
+    // The agent server stopped on an error it cannot recover from (logged already): no
+    // agent is served any more. Emitted on the server's thread; receive it queued.
+    void agentServerStopped(const QString &error);
 
 private:
     QByteArray datosRecibidos(AgentConnection &conexion, QByteArrayView bytes) override
@@ -69,7 +72,8 @@ private:
     {
         errorConexion(conexion, error);
     }
-    void marcarSinConexion(const QString &host);
+    void serverFailed(const QString &error) override { Q_EMIT agentServerStopped(error); }
+    void markDisconnected(const QString &host);
 
     ListaPuestos &m_lista;
     QString m_ultimoHost;   // table lock

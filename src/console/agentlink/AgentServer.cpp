@@ -1,8 +1,11 @@
 #include "AgentServer.h"
 
+#include "AgentLinkLog.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <netinet/in.h>
 #include <pthread.h>
 #include <sys/epoll.h>
@@ -12,13 +15,18 @@
 
 namespace {
 
-constexpr int kEventosPorEspera = 256;
+constexpr int kEventsPerWait = 256;
 // When the process runs out of descriptors, accepting pauses this long.
-constexpr std::chrono::milliseconds kPausaSinDescriptores{100};
+constexpr std::chrono::milliseconds kNoDescriptorsPause{100};
 
-QHostAddress direccionDe(const sockaddr_storage &direccion)
+QHostAddress addressOf(const sockaddr_storage &address)
 {
-    return QHostAddress{reinterpret_cast<const sockaddr *>(&direccion)};
+    return QHostAddress{reinterpret_cast<const sockaddr *>(&address)};
+}
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 } // namespace
@@ -33,259 +41,292 @@ AgentServer::~AgentServer()
     close();
 }
 
+QString AgentServer::errorString() const
+{
+    std::lock_guard lock{m_errorMutex};
+    return m_error;
+}
+
+void AgentServer::setError(const QString &error)
+{
+    std::lock_guard lock{m_errorMutex};
+    m_error = error;
+}
+
 bool AgentServer::listen(const QHostAddress &address, quint16 port)
 {
     close();
-    m_error.clear();
-    const bool cualquiera = address == QHostAddress::Any;
-    const bool v6 = cualquiera || address.protocol() == QAbstractSocket::IPv6Protocol
+    setError({});
+    const bool any = address == QHostAddress::Any;
+    const bool v6 = any || address.protocol() == QAbstractSocket::IPv6Protocol
                     || address == QHostAddress::AnyIPv6;
-    int escucha = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    bool soloV4 = false;
-    if (escucha < 0 && cualquiera) {
-        escucha = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        soloV4 = true;
+    UniqueFd listener{::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)};
+    bool v4Only = false;
+    if (!listener && any) {
+        listener.reset(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        v4Only = true;
     }
-    if (escucha < 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+    if (!listener) {
+        setError(errnoText(errno));
         return false;
     }
-    const int uno = 1;
-    ::setsockopt(escucha, SOL_SOCKET, SO_REUSEADDR, &uno, sizeof uno);
-    sockaddr_storage direccion{};
-    socklen_t largo = 0;
-    if (v6 && !soloV4) {
-        const int cero = 0;
-        if (cualquiera)
-            ::setsockopt(escucha, IPPROTO_IPV6, IPV6_V6ONLY, &cero, sizeof cero);
-        auto *d6 = reinterpret_cast<sockaddr_in6 *>(&direccion);
-        d6->sin6_family = AF_INET6;
-        d6->sin6_port = htons(port);
-        if (cualquiera) {
-            d6->sin6_addr = in6addr_any;
+    const int one = 1;
+    ::setsockopt(listener.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_storage bound{};
+    socklen_t length = 0;
+    if (v6 && !v4Only) {
+        const int zero = 0;
+        if (any)
+            ::setsockopt(listener.get(), IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
+        auto *a6 = reinterpret_cast<sockaddr_in6 *>(&bound);
+        a6->sin6_family = AF_INET6;
+        a6->sin6_port = htons(port);
+        if (any) {
+            a6->sin6_addr = in6addr_any;
         } else {
             const Q_IPV6ADDR ip = address.toIPv6Address();
-            std::memcpy(&d6->sin6_addr, ip.c, 16);
+            std::memcpy(&a6->sin6_addr, ip.c, 16);
         }
-        largo = sizeof(sockaddr_in6);
+        length = sizeof(sockaddr_in6);
     } else {
-        auto *d4 = reinterpret_cast<sockaddr_in *>(&direccion);
-        d4->sin_family = AF_INET;
-        d4->sin_port = htons(port);
-        d4->sin_addr.s_addr = cualquiera || address == QHostAddress::AnyIPv4
-                                  ? htonl(INADDR_ANY)
-                                  : htonl(address.toIPv4Address());
-        largo = sizeof(sockaddr_in);
+        auto *a4 = reinterpret_cast<sockaddr_in *>(&bound);
+        a4->sin_family = AF_INET;
+        a4->sin_port = htons(port);
+        a4->sin_addr.s_addr = any || address == QHostAddress::AnyIPv4 ? htonl(INADDR_ANY)
+                                                                      : htonl(address.toIPv4Address());
+        length = sizeof(sockaddr_in);
     }
-    if (::bind(escucha, reinterpret_cast<sockaddr *>(&direccion), largo) != 0
-        || ::listen(escucha, SOMAXCONN) != 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
-        ::close(escucha);
+    if (::bind(listener.get(), reinterpret_cast<sockaddr *>(&bound), length) != 0
+        || ::listen(listener.get(), SOMAXCONN) != 0) {
+        setError(errnoText(errno));
         return false;
     }
-    largo = sizeof direccion;
-    ::getsockname(escucha, reinterpret_cast<sockaddr *>(&direccion), &largo);
-    m_puerto = direccion.ss_family == AF_INET6
-                   ? ntohs(reinterpret_cast<sockaddr_in6 *>(&direccion)->sin6_port)
-                   : ntohs(reinterpret_cast<sockaddr_in *>(&direccion)->sin_port);
+    length = sizeof bound;
+    ::getsockname(listener.get(), reinterpret_cast<sockaddr *>(&bound), &length);
+    m_port = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6 *>(&bound)->sin6_port)
+                                         : ntohs(reinterpret_cast<sockaddr_in *>(&bound)->sin_port);
 
-    m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
-    m_despertador = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    m_escucha = escucha;
-    if (m_epoll < 0 || m_despertador < 0 || !vigilar(m_escucha, EPOLLIN, true)
-        || !vigilar(m_despertador, EPOLLIN, true)) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+    m_epoll.reset(::epoll_create1(EPOLL_CLOEXEC));
+    m_wakeup.reset(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    m_listener = std::move(listener);
+    if (!m_epoll || !m_wakeup || !watch(m_listener.get(), EPOLLIN, true)
+        || !watch(m_wakeup.get(), EPOLLIN, true)) {
+        setError(errnoText(errno));
         close();
         return false;
     }
-    m_lectura = std::make_unique<char[]>(std::size_t(kMaxLectura));
-    m_parar = false;
-    m_hilo = std::thread{[this] { run(); }};
-    ::pthread_setname_np(m_hilo.native_handle(), "palvorin-agents");
+    m_readBuffer = std::make_unique<char[]>(std::size_t(kMaxRead));
+    m_stop = false;
+    m_listening = true;
+    m_thread = std::thread{[this] { run(); }};
+    ::pthread_setname_np(m_thread.native_handle(), "palvorin-agents");
     return true;
 }
 
 void AgentServer::close()
 {
-    if (m_hilo.joinable()) {
-        m_parar = true;
-        const quint64 uno = 1;
-        [[maybe_unused]] const ssize_t escrito = ::write(m_despertador, &uno, sizeof uno);
-        m_hilo.join();
+    if (m_thread.joinable()) {
+        m_stop = true;
+        const quint64 one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(m_wakeup.get(), &one, sizeof one);
+        m_thread.join();
     }
-    for (auto &conexion : m_porDescriptor) {
-        if (conexion)
-            ::close(conexion->descriptor());
-    }
-    m_porDescriptor.clear();
-    m_conexiones = 0;
-    for (int *fd : {&m_escucha, &m_despertador, &m_epoll}) {
-        if (*fd >= 0)
-            ::close(*fd);
-        *fd = -1;
-    }
-    m_escuchaEnPausa = false;
+    m_listening = false;
+    m_byDescriptor.clear();   // closes every connection's socket
+    m_connections = 0;
+    m_listener.reset();
+    m_wakeup.reset();
+    m_epoll.reset();
+    m_acceptPaused = false;
+    m_acceptPauseLogged = false;
 }
 
-bool AgentServer::vigilar(int descriptor, quint32 eventos, bool nuevo)
+bool AgentServer::watch(int descriptor, quint32 events, bool added)
 {
-    epoll_event evento{};
-    evento.events = eventos;
-    evento.data.fd = descriptor;
-    return ::epoll_ctl(m_epoll, nuevo ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, descriptor, &evento) == 0;
+    epoll_event event{};
+    event.events = events;
+    event.data.fd = descriptor;
+    return ::epoll_ctl(m_epoll.get(), added ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, descriptor, &event) == 0;
 }
 
 void AgentServer::run()
 {
-    epoll_event eventos[kEventosPorEspera];
-    while (!m_parar) {
-        int espera = -1;
-        if (m_escuchaEnPausa) {
-            const auto falta = m_reanudarEscucha - std::chrono::steady_clock::now();
-            if (falta <= falta.zero()) {
-                m_escuchaEnPausa = false;
-                vigilar(m_escucha, EPOLLIN, true);
-            } else {
-                espera = int(std::chrono::ceil<std::chrono::milliseconds>(falta).count());
-            }
-        }
-        const int n = ::epoll_wait(m_epoll, eventos, kEventosPorEspera, espera);
-        if (n < 0 && errno != EINTR)
+    while (!m_stop) {
+        if (!waitAndDispatch())
             break;
-        for (int i = 0; i < n && !m_parar; ++i) {
-            const int fd = eventos[i].data.fd;
-            const quint32 que = eventos[i].events;
-            if (fd == m_despertador)
-                continue;
-            if (fd == m_escucha) {
-                aceptar();
-                continue;
-            }
-            if (fd < 0 || std::size_t(fd) >= m_porDescriptor.size() || !m_porDescriptor[std::size_t(fd)])
-                continue;
-            AgentConnection &conexion = *m_porDescriptor[std::size_t(fd)];
-            if (que & EPOLLIN) {
-                leer(conexion);
-            } else if (que & (EPOLLERR | EPOLLHUP)) {
-                int error = 0;
-                socklen_t largo = sizeof error;
-                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &largo);
-                if (error != 0)
-                    fallo(conexion, error);
-                else
-                    cerrar(conexion);
-                continue;
-            }
-            if ((que & EPOLLOUT) && std::size_t(fd) < m_porDescriptor.size() && m_porDescriptor[std::size_t(fd)])
-                vaciarPendiente(*m_porDescriptor[std::size_t(fd)]);
-        }
     }
 }
 
-void AgentServer::aceptar()
+bool AgentServer::waitAndDispatch()
+{
+    epoll_event events[kEventsPerWait];
+    int timeout = -1;
+    if (m_acceptPaused) {
+        const auto left = m_resumeAccept - std::chrono::steady_clock::now();
+        if (left <= left.zero()) {
+            m_acceptPaused = false;
+            watch(m_listener.get(), EPOLLIN, true);
+        } else {
+            timeout = int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+        }
+    }
+    const int n = ::epoll_wait(m_epoll.get(), events, kEventsPerWait, timeout);
+    if (n < 0) {
+        if (errno == EINTR)
+            return true;
+        // EBADF, EFAULT or EINVAL: the loop's own state is broken and waiting again would
+        // fail the same way. Say so rather than claim to listen while serving nobody.
+        const QString error = QStringLiteral("Agent server stopped: epoll_wait: ") + errnoText(errno);
+        qCCritical(lcAgentLink).noquote() << error;
+        setError(error);
+        m_listening = false;
+        m_handler.serverFailed(error);
+        return false;
+    }
+    for (int i = 0; i < n && !m_stop; ++i) {
+        const int fd = events[i].data.fd;
+        const quint32 what = events[i].events;
+        if (fd == m_wakeup.get())
+            continue;
+        if (fd == m_listener.get()) {
+            acceptConnections();
+            continue;
+        }
+        if (fd < 0 || std::size_t(fd) >= m_byDescriptor.size() || !m_byDescriptor[std::size_t(fd)])
+            continue;
+        AgentConnection &connection = *m_byDescriptor[std::size_t(fd)];
+        try {
+            if (what & EPOLLIN) {
+                readFrom(connection);
+            } else if (what & (EPOLLERR | EPOLLHUP)) {
+                int error = 0;
+                socklen_t length = sizeof error;
+                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+                if (error != 0)
+                    fail(connection, error);
+                else
+                    closeConnection(connection);
+                continue;
+            }
+            if ((what & EPOLLOUT) && std::size_t(fd) < m_byDescriptor.size() && m_byDescriptor[std::size_t(fd)])
+                flushPending(*m_byDescriptor[std::size_t(fd)]);
+        } catch (const std::exception &e) {
+            // One agent's message must not take the server down: drop its connection.
+            qCWarning(lcAgentLink) << "Agent connection closed after an error:" << e.what();
+            if (std::size_t(fd) < m_byDescriptor.size() && m_byDescriptor[std::size_t(fd)])
+                closeConnection(*m_byDescriptor[std::size_t(fd)]);
+        }
+    }
+    return true;
+}
+
+void AgentServer::acceptConnections()
 {
     for (;;) {
-        sockaddr_storage direccion{};
-        socklen_t largo = sizeof direccion;
-        const int fd = ::accept4(m_escucha, reinterpret_cast<sockaddr *>(&direccion), &largo,
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        const int fd = ::accept4(m_listener.get(), reinterpret_cast<sockaddr *>(&peer), &length,
                                  SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                if (!m_acceptPauseLogged)
+                    qCWarning(lcAgentLink) << "Agent server: accepting paused, out of descriptors or memory:"
+                                           << std::strerror(errno);
+                m_acceptPauseLogged = true;
                 // Leave the pending connections queued until descriptors are free again.
-                ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, m_escucha, nullptr);
-                m_escuchaEnPausa = true;
-                m_reanudarEscucha = std::chrono::steady_clock::now() + kPausaSinDescriptores;
+                ::epoll_ctl(m_epoll.get(), EPOLL_CTL_DEL, m_listener.get(), nullptr);
+                m_acceptPaused = true;
+                m_resumeAccept = std::chrono::steady_clock::now() + kNoDescriptorsPause;
             }
             return;   // EAGAIN, or an aborted handshake: nothing more to accept now
         }
-        if (std::size_t(fd) >= m_porDescriptor.size())
-            m_porDescriptor.resize(std::size_t(fd) + 1);
-        m_porDescriptor[std::size_t(fd)] = std::make_unique<AgentConnection>(fd, direccionDe(direccion));
-        if (!vigilar(fd, EPOLLIN, true)) {
-            m_porDescriptor[std::size_t(fd)].reset();
-            ::close(fd);
+        m_acceptPauseLogged = false;
+        if (std::size_t(fd) >= m_byDescriptor.size())
+            m_byDescriptor.resize(std::size_t(fd) + 1);
+        m_byDescriptor[std::size_t(fd)] = std::make_unique<AgentConnection>(fd, addressOf(peer));
+        if (!watch(fd, EPOLLIN, true)) {
+            m_byDescriptor[std::size_t(fd)].reset();   // closes it
             continue;
         }
-        ++m_conexiones;
+        ++m_connections;
     }
 }
 
-void AgentServer::leer(AgentConnection &conexion)
+void AgentServer::readFrom(AgentConnection &connection)
 {
-    const int fd = conexion.descriptor();
-    const ssize_t leido = ::recv(fd, m_lectura.get(), std::size_t(kMaxLectura), 0);
-    if (leido == 0) {
-        cerrar(conexion);   // closed by the agent: nothing changes at once
+    const int fd = connection.descriptor();
+    const ssize_t received = ::recv(fd, m_readBuffer.get(), std::size_t(kMaxRead), 0);
+    if (received == 0) {
+        closeConnection(connection);   // closed by the agent: nothing changes at once
         return;
     }
-    if (leido < 0) {
+    if (received < 0) {
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            fallo(conexion, errno);
+            fail(connection, errno);
         return;
     }
-    if (leido == kMaxLectura) {
+    if (received == kMaxRead) {
         // A flood: keep the first block, drop what follows it now.
-        char descarte[16 * 1024];
-        for (int i = 0; i < kLecturasDescartadas; ++i) {
-            if (::recv(fd, descarte, sizeof descarte, MSG_DONTWAIT) < qsizetype(sizeof descarte))
+        char dropped[16 * 1024];
+        for (int i = 0; i < kDroppedReads; ++i) {
+            if (::recv(fd, dropped, sizeof dropped, MSG_DONTWAIT) < qsizetype(sizeof dropped))
                 break;
         }
     }
-    m_mensajes.fetch_add(1, std::memory_order_relaxed);
-    const QByteArray respuesta = m_handler.datosRecibidos(conexion, QByteArrayView{m_lectura.get(), leido});
-    if (!respuesta.isEmpty())
-        enviar(conexion, respuesta);
+    m_messages.fetch_add(1, std::memory_order_relaxed);
+    const QByteArray reply = m_handler.datosRecibidos(connection, QByteArrayView{m_readBuffer.get(), received});
+    if (!reply.isEmpty())
+        sendTo(connection, reply);
 }
 
-void AgentServer::enviar(AgentConnection &conexion, const QByteArray &bytes)
+void AgentServer::sendTo(AgentConnection &connection, const QByteArray &bytes)
 {
-    if (conexion.m_pendiente) {
-        if (conexion.m_pendiente->size() + bytes.size() <= kMaxPendiente)
-            conexion.m_pendiente->append(bytes);
+    if (connection.m_pending) {
+        if (connection.m_pending->size() + bytes.size() <= kMaxPending)
+            connection.m_pending->append(bytes);
         return;   // an agent that reads nothing loses replies, not memory
     }
-    const ssize_t enviado = ::send(conexion.descriptor(), bytes.constData(), std::size_t(bytes.size()),
-                                   MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (enviado == bytes.size())
+    const ssize_t sent = ::send(connection.descriptor(), bytes.constData(), std::size_t(bytes.size()),
+                                MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent == bytes.size())
         return;
-    if (enviado < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-        fallo(conexion, errno);
+    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        fail(connection, errno);
         return;
     }
-    conexion.m_pendiente = std::make_unique<QByteArray>(bytes.sliced(std::max<ssize_t>(enviado, 0)));
-    vigilar(conexion.descriptor(), EPOLLIN | EPOLLOUT, false);
+    connection.m_pending = std::make_unique<QByteArray>(bytes.sliced(std::max<ssize_t>(sent, 0)));
+    watch(connection.descriptor(), EPOLLIN | EPOLLOUT, false);
 }
 
-void AgentServer::vaciarPendiente(AgentConnection &conexion)
+void AgentServer::flushPending(AgentConnection &connection)
 {
-    if (!conexion.m_pendiente)
+    if (!connection.m_pending)
         return;
-    QByteArray &pendiente = *conexion.m_pendiente;
-    const ssize_t enviado = ::send(conexion.descriptor(), pendiente.constData(), std::size_t(pendiente.size()),
-                                   MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (enviado < 0) {
+    QByteArray &pending = *connection.m_pending;
+    const ssize_t sent = ::send(connection.descriptor(), pending.constData(), std::size_t(pending.size()),
+                                MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0) {
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            fallo(conexion, errno);
+            fail(connection, errno);
         return;
     }
-    pendiente.remove(0, enviado);
-    if (pendiente.isEmpty()) {
-        conexion.m_pendiente.reset();
-        vigilar(conexion.descriptor(), EPOLLIN, false);
+    pending.remove(0, sent);
+    if (pending.isEmpty()) {
+        connection.m_pending.reset();
+        watch(connection.descriptor(), EPOLLIN, false);
     }
 }
 
-void AgentServer::fallo(AgentConnection &conexion, int error)
+void AgentServer::fail(AgentConnection &connection, int error)
 {
-    m_handler.conexionFallida(conexion, error);
-    cerrar(conexion);
+    m_handler.conexionFallida(connection, error);
+    closeConnection(connection);
 }
 
-void AgentServer::cerrar(AgentConnection &conexion)
+void AgentServer::closeConnection(AgentConnection &connection)
 {
-    const int fd = conexion.descriptor();
-    ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr);
-    ::close(fd);
-    m_porDescriptor[std::size_t(fd)].reset();
-    --m_conexiones;
+    const int fd = connection.descriptor();
+    ::epoll_ctl(m_epoll.get(), EPOLL_CTL_DEL, fd, nullptr);
+    m_byDescriptor[std::size_t(fd)].reset();   // closes the socket
+    --m_connections;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AgentConnection.h"
+#include "UniqueFd.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -15,15 +17,19 @@
 // a thread of its own, so that its cost does not grow with the number of idle agents;
 // each read is handed to the handler on that thread, which answers it.
 //
-// A read keeps at most kMaxLectura bytes: what an agent sends beyond that in one burst
-// is dropped. Replies that the socket cannot take at once wait, up to kMaxPendiente.
+// A read keeps at most kMaxRead bytes: what an agent sends beyond that in one burst is
+// dropped. Replies that the socket cannot take at once wait, up to kMaxPending.
+//
+// Should the loop fail beyond recovery (epoll_wait with anything but EINTR), it logs the
+// error, stops listening and tells the handler (serverFailed); isListening() is false from
+// then on and errorString() says why.
 class AgentServer
 {
 public:
-    static constexpr qsizetype kMaxLectura = 64 * 1024;
-    static constexpr qsizetype kMaxPendiente = 64 * 1024;
+    static constexpr qsizetype kMaxRead = 64 * 1024;
+    static constexpr qsizetype kMaxPending = 64 * 1024;
     // Reads of 16 KiB beyond the kept bytes dropped at once; more waits for the next turn.
-    static constexpr int kLecturasDescartadas = 64;
+    static constexpr int kDroppedReads = 64;
 
     explicit AgentServer(AgentConnectionHandler &handler);
     ~AgentServer();
@@ -33,37 +39,42 @@ public:
     // Starts listening and polling. QHostAddress::Any listens on IPv6 and IPv4.
     bool listen(const QHostAddress &address, quint16 port);
     void close();   // closes the listening socket and every connection
-    bool isListening() const { return m_escucha >= 0; }
-    quint16 serverPort() const { return m_puerto; }
-    QString errorString() const { return m_error; }
+    bool isListening() const { return m_listening.load(); }
+    quint16 serverPort() const { return m_port; }
+    QString errorString() const;
 
-    quint64 mensajes() const { return m_mensajes.load(std::memory_order_relaxed); }
-    int conexiones() const { return m_conexiones.load(std::memory_order_relaxed); }
+    quint64 messages() const { return m_messages.load(std::memory_order_relaxed); }
+    int connections() const { return m_connections.load(std::memory_order_relaxed); }
 
 private:
     void run();
-    void aceptar();
-    void leer(AgentConnection &conexion);
-    void enviar(AgentConnection &conexion, const QByteArray &bytes);
-    void vaciarPendiente(AgentConnection &conexion);
-    void fallo(AgentConnection &conexion, int error);
-    void cerrar(AgentConnection &conexion);
-    bool vigilar(int descriptor, quint32 eventos, bool nuevo);
+    bool waitAndDispatch();
+    void acceptConnections();
+    void readFrom(AgentConnection &connection);
+    void sendTo(AgentConnection &connection, const QByteArray &bytes);
+    void flushPending(AgentConnection &connection);
+    void fail(AgentConnection &connection, int error);
+    void closeConnection(AgentConnection &connection);
+    bool watch(int descriptor, quint32 events, bool added);
+    void setError(const QString &error);
 
     AgentConnectionHandler &m_handler;
-    int m_escucha{-1};
-    int m_epoll{-1};
-    int m_despertador{-1};
-    quint16 m_puerto{0};
+    UniqueFd m_listener;
+    UniqueFd m_epoll;
+    UniqueFd m_wakeup;
+    quint16 m_port{0};
+    mutable std::mutex m_errorMutex;
     QString m_error;
-    std::thread m_hilo;
-    std::atomic<bool> m_parar{false};
-    std::atomic<quint64> m_mensajes{0};
-    std::atomic<int> m_conexiones{0};
+    std::thread m_thread;
+    std::atomic<bool> m_listening{false};
+    std::atomic<bool> m_stop{false};
+    std::atomic<quint64> m_messages{0};
+    std::atomic<int> m_connections{0};
 
     // Loop-thread state.
-    std::vector<std::unique_ptr<AgentConnection>> m_porDescriptor;
-    std::unique_ptr<char[]> m_lectura;
-    bool m_escuchaEnPausa{false};
-    std::chrono::steady_clock::time_point m_reanudarEscucha{};
+    std::vector<std::unique_ptr<AgentConnection>> m_byDescriptor;
+    std::unique_ptr<char[]> m_readBuffer;
+    bool m_acceptPaused{false};
+    bool m_acceptPauseLogged{false};
+    std::chrono::steady_clock::time_point m_resumeAccept{};
 };

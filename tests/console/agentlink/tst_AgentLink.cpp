@@ -142,11 +142,11 @@ void tst_AgentLink::sinRespuesta()
     Consola c{{"pc01"}};
     AgenteDePrueba agente{c.puerto()};
     agente.enviar(mensaje);
-    QTRY_COMPARE_WITH_TIMEOUT(c.link->SS.mensajes(), quint64(1), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(c.link->SS.messages(), quint64(1), 30000);
     // Still open, and the first reply that arrives is the next message's.
     QCOMPARE(agente.pedir("PC01\tx\tPING\t"), QByteArray("\r"));
     QVERIFY(!agente.hayDatos());
-    QCOMPARE(c.link->SS.mensajes(), quint64(2));
+    QCOMPARE(c.link->SS.messages(), quint64(2));
 }
 
 void tst_AgentLink::apagadoUnCiclo()
@@ -274,7 +274,7 @@ void tst_AgentLink::errorDeConexion()
 
     // An orderly close changes nothing.
     b.cerrar();
-    QTRY_COMPARE_WITH_TIMEOUT(c.link->SS.conexiones(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(c.link->SS.connections(), 1, 30000);
     QVERIFY(!c.leer([&] { return c.entrada(1).SinConexion; }));
 
     // A reset marks the workstation of that connection, not that of the last message.
@@ -297,7 +297,7 @@ void tst_AgentLink::errorSinMensajePrevio()
     conocido.pedir(nombre.toUtf8() + "\tx\tPING\t");
     QVERIFY(!c.leer([&] { return c.entrada(0).SinConexion; }));
     AgenteDePrueba mudo{c.puerto()};
-    QTRY_COMPARE_WITH_TIMEOUT(c.link->SS.conexiones(), 2, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(c.link->SS.connections(), 2, 30000);
     mudo.reiniciar();
     QTRY_VERIFY_WITH_TIMEOUT(c.leer([&] { return c.entrada(0).SinConexion; }), 30000);
 }
@@ -309,7 +309,7 @@ void tst_AgentLink::inundacion()
     AgenteDePrueba agente{c.puerto()};
     agente.enviar("PC01\tx\tPING\t" + QByteArray(256 * 1024, 'A'));
     QCOMPARE(agente.respuesta(), QByteArray("\r"));
-    c.leer([&] { QVERIFY(c.entrada(0).Respuesta.size() <= AgentServer::kMaxLectura); });
+    c.leer([&] { QVERIFY(c.entrada(0).Respuesta.size() <= AgentServer::kMaxRead); });
     // Whatever was left of the burst matches nothing; the connection still works.
     QTRY_VERIFY_WITH_TIMEOUT(agente.pedir("PC01\tx\tPING\t") == QByteArray("\r"), 30000);
 }
