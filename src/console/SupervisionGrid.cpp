@@ -40,11 +40,11 @@ void SupervisionGrid::setAlturaDefecto(int altura)
     actualizarAlturas();
 }
 
-TTareaCliente *SupervisionGrid::entradaDeFila(int fila) const
+TTareaCliente *SupervisionGrid::entradaDeFila(const ListaPuestos::Locked &tabla, int fila) const
 {
-    if (!m_lista || fila < 1 || fila > m_filasPuestos.size())
+    if (fila < 1 || fila > m_filasPuestos.size())
         return nullptr;
-    return m_lista->at(m_filasPuestos.at(fila - 1));
+    return tabla.at(m_filasPuestos.at(fila - 1));
 }
 
 int SupervisionGrid::calcularAltura(int fila) const
@@ -53,8 +53,8 @@ int SupervisionGrid::calcularAltura(int fila) const
         return 0;
     if (!m_lista)
         return m_alturaDefecto;
-    QMutexLocker bloqueo{&m_lista->lock()};
-    const TTareaCliente *entrada = entradaDeFila(fila);
+    const auto tabla = m_lista->locked();
+    const TTareaCliente *entrada = entradaDeFila(tabla, fila);
     return entrada ? GridRowPainter::alturaFila(*entrada) : m_alturaDefecto;
 }
 
@@ -131,11 +131,11 @@ void SupervisionGrid::LlenarRejilla(const QString &nombreGrupo)
     m_reconstruyendo = true;
     int n = 0;
     {
-        QMutexLocker bloqueo{m_lista ? &m_lista->lock() : nullptr};
         m_filasPuestos.clear();
         if (m_lista) {
-            for (int i = 0; i < m_lista->count(); ++i) {
-                TTareaCliente *entrada = m_lista->at(i);
+            const auto tabla = m_lista->locked();
+            for (int i = 0; i < tabla.count(); ++i) {
+                TTareaCliente *entrada = tabla.at(i);
                 entrada->Fila = -1;
                 if (nombreGrupo.isEmpty() || entrada->NombreGrupo == nombreGrupo) {
                     ++n;
@@ -172,16 +172,23 @@ void SupervisionGrid::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     const QRect zona = event->rect();
     int tope = -verticalScrollBar()->value();
-    QMutexLocker bloqueo{m_lista ? &m_lista->lock() : nullptr};
-    for (int r = 0; r < kFilas && tope < viewport()->height(); ++r) {
-        const QRect rect(0, tope, viewport()->width(), m_alturas.at(r));
-        tope += m_alturas.at(r);
-        if (rect.height() > 0 && rect.bottom() >= 0 && rect.intersects(zona))
-            dibujarFila(painter, r, rect);
+    const auto paintRows = [&](const ListaPuestos::Locked *tabla) {
+        for (int r = 0; r < kFilas && tope < viewport()->height(); ++r) {
+            const QRect rect(0, tope, viewport()->width(), m_alturas.at(r));
+            tope += m_alturas.at(r);
+            if (rect.height() > 0 && rect.bottom() >= 0 && rect.intersects(zona))
+                dibujarFila(painter, tabla, r, rect);
+        }
+    };
+    if (m_lista) {
+        const auto tabla = m_lista->locked();
+        paintRows(&tabla);
+    } else {
+        paintRows(nullptr);
     }
 }
 
-void SupervisionGrid::dibujarFila(QPainter &painter, int fila, const QRect &rect)
+void SupervisionGrid::dibujarFila(QPainter &painter, const ListaPuestos::Locked *tabla, int fila, const QRect &rect)
 {
     const int ancho0 = m_cabecera.count() > 0 ? m_cabecera.sectionSize(0) : rect.width();
     const int ancho1 = m_cabecera.count() > 1 ? m_cabecera.sectionSize(1) : 0;
@@ -194,7 +201,7 @@ void SupervisionGrid::dibujarFila(QPainter &painter, int fila, const QRect &rect
     if (ambas)
         painter.fillRect(celda1, fondo);
 
-    const TTareaCliente *entrada = isVisible() ? entradaDeFila(fila) : nullptr;
+    const TTareaCliente *entrada = tabla && isVisible() ? entradaDeFila(*tabla, fila) : nullptr;
     if (entrada) {
         QColor texto = palette().color(QPalette::Text);
         const TFilas_seleccionadas *registro = seleccion();

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "ListaSelecciones.h"
+#include "agentlink/ListaPuestos.h"
 
 #include <QAbstractScrollArea>
 #include <QList>
 #include <QString>
 
 class ConsoleImages;
-class ListaPuestos;
 class MarkedHeader;
 class TTareaCliente;
 
@@ -54,8 +54,8 @@ public:
     QList<int> filasSeleccionadas() const;
     int filaActual() const;
 
-    // The entry shown in row r (table lock held by the caller), or null.
-    TTareaCliente *entradaDeFila(int fila) const;
+    // The entry shown in grid row r (1-based), or null; valid while the view lives.
+    TTareaCliente *entradaDeFila(const ListaPuestos::Locked &tabla, int fila) const;
 
 signals:
     void seleccionCambiada();
@@ -74,7 +74,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    void dibujarFila(QPainter &painter, int fila, const QRect &rect);
+    void dibujarFila(QPainter &painter, const ListaPuestos::Locked *tabla, int fila, const QRect &rect);
     int calcularAltura(int fila) const;
     void actualizarAlturas();
     void repintarSeleccionadas();

@@ -33,7 +33,7 @@ bool AgentLink::activarServidor(const QHostAddress &direccion, quint16 puerto)
 
 QString AgentLink::UltimoHost() const
 {
-    QMutexLocker bloqueo{&m_lista.lock()};
+    const auto table = m_lista.locked();
     return m_ultimoHost;
 }
 
@@ -47,17 +47,17 @@ QByteArray AgentLink::SSClientRead(AgentConnection &conexion, QByteArrayView byt
     if (mensaje.host.isEmpty())
         return {};
 
-    QMutexLocker bloqueo{&m_lista.lock()};
-    TTareaCliente *entrada = m_lista.buscarHost(mensaje.host);
+    const auto table = m_lista.locked();
+    TTareaCliente *entrada = table.buscarHost(mensaje.host);
     if (!entrada)
         return {};
     entrada->Etiqueta = std::move(mensaje.etiqueta);
     if (entrada->SinConexion) {
         entrada->SinConexion = false;
-        m_lista.solicitarRepintado(*entrada);
+        table.solicitarRepintado(*entrada);
     }
     if (entrada->recibirRespuesta(std::move(mensaje.carga)))
-        m_lista.solicitarRepintado(*entrada);
+        table.solicitarRepintado(*entrada);
     m_ultimoHost = mensaje.host;
     conexion.host = std::move(mensaje.host);
     entrada->Fallos = 0;
@@ -106,10 +106,10 @@ void AgentLink::errorConexion(AgentConnection &conexion, int error)
 
 void AgentLink::markDisconnected(const QString &host)
 {
-    QMutexLocker bloqueo{&m_lista.lock()};
-    if (TTareaCliente *entrada = m_lista.buscarHost(host)) {
+    const auto table = m_lista.locked();
+    if (TTareaCliente *entrada = table.buscarHost(host)) {
         entrada->SinConexion = true;
-        m_lista.solicitarRepintado(*entrada);
+        table.solicitarRepintado(*entrada);
     }
 }
 
@@ -124,11 +124,11 @@ void AgentLink::TimerPuestosTimer()
     std::vector<Entrega> entregas;
     bool cambioSesion = false;
     {
-        QMutexLocker bloqueo{&m_lista.lock()};
-        for (int i = 0; i < m_lista.count(); ++i) {
-            TTareaCliente &entrada = *m_lista.at(i);
+        const auto table = m_lista.locked();
+        for (int i = 0; i < table.count(); ++i) {
+            TTareaCliente &entrada = *table.at(i);
             if (entrada.Sesion != entrada.SesionPintada) {
-                m_lista.solicitarRepintado(entrada);
+                table.solicitarRepintado(entrada);
                 entrada.SesionPintada = entrada.Sesion;
                 cambioSesion = true;
             }

@@ -93,7 +93,7 @@ void ListaPuestos::QuitarPuesto(TTareaCliente *entrada)
     if (it == m_puestos.end())
         return;
     m_bombas->detener(*entrada);
-    entrada->m_quitado = true;
+    entrada->markRemoved({});
     m_porHost.remove(TextCodec::asciiUpper(entrada->Host), entrada);
     m_puestos.erase(it);
 }
@@ -107,6 +107,8 @@ void ListaPuestos::GuardarEstadoPuesto(TTareaCliente *entrada)
     int id = 0;
     {
         QMutexLocker bloqueo{&m_lock};
+        if (!contains(entrada))
+            return;
         sinConexion = entrada->SinConexion;
         volumen = entrada->Volumen;
         id = entrada->IdPuesto;
@@ -154,61 +156,92 @@ int ListaPuestos::count() const
     return int(m_puestos.size());
 }
 
-TTareaCliente *ListaPuestos::at(int posicion) const
+TTareaCliente *ListaPuestos::entryAt(int position) const
 {
-    QMutexLocker bloqueo{&m_lock};
-    if (posicion < 0 || std::size_t(posicion) >= m_puestos.size())
+    if (position < 0 || std::size_t(position) >= m_puestos.size())
         return nullptr;
-    return m_puestos[std::size_t(posicion)].get();
+    return m_puestos[std::size_t(position)].get();
 }
 
-int ListaPuestos::indexOf(const TTareaCliente *entrada) const
+bool ListaPuestos::contains(const TTareaCliente *entry) const
 {
-    QMutexLocker bloqueo{&m_lock};
-    for (std::size_t i = 0; i < m_puestos.size(); ++i) {
-        if (m_puestos[i].get() == entrada)
+    return std::any_of(m_puestos.cbegin(), m_puestos.cend(), [entry](const auto &e) { return e.get() == entry; });
+}
+
+TTareaCliente *ListaPuestos::findHost(const QString &host) const
+{
+    const QString key = TextCodec::asciiUpper(host);
+    auto it = m_porHost.constFind(key);
+    if (it == m_porHost.constEnd())
+        return nullptr;
+    // count() looks at this key's entries only; stepping the iterator past them would
+    // compare the next bucket's key as well, a cache miss on every message.
+    if (m_porHost.count(key) == 1)
+        return it.value();
+    // Hosts differing only in case: the first one in table order.
+    for (const auto &entry : m_puestos) {
+        if (TextCodec::asciiUpper(entry->Host) == key)
+            return entry.get();
+    }
+    return it.value();
+}
+
+TTareaCliente *ListaPuestos::findHostExact(const QString &host) const
+{
+    for (const auto &entry : m_puestos) {
+        if (entry->Host == host)
+            return entry.get();
+    }
+    return nullptr;
+}
+
+TTareaCliente *ListaPuestos::findId(int id) const
+{
+    for (const auto &entry : m_puestos) {
+        if (entry->IdPuesto == id)
+            return entry.get();
+    }
+    return nullptr;
+}
+
+int ListaPuestos::Locked::count() const
+{
+    return int(m_lista.m_puestos.size());
+}
+
+int ListaPuestos::Locked::indexOf(const TTareaCliente *entrada) const
+{
+    const auto &puestos = m_lista.m_puestos;
+    for (std::size_t i = 0; i < puestos.size(); ++i) {
+        if (puestos[i].get() == entrada)
             return int(i);
     }
     return -1;
 }
 
-TTareaCliente *ListaPuestos::buscarHost(const QString &host) const
+TTareaCliente *ListaPuestos::Locked::at(int posicion) const &
 {
-    QMutexLocker bloqueo{&m_lock};
-    const QString clave = TextCodec::asciiUpper(host);
-    auto it = m_porHost.constFind(clave);
-    if (it == m_porHost.constEnd())
-        return nullptr;
-    // count() looks at this key's entries only; stepping the iterator past them would
-    // compare the next bucket's key as well, a cache miss on every message.
-    if (m_porHost.count(clave) == 1)
-        return it.value();
-    // Hosts differing only in case: the first one in table order.
-    for (const auto &entrada : m_puestos) {
-        if (TextCodec::asciiUpper(entrada->Host) == clave)
-            return entrada.get();
-    }
-    return it.value();
+    return m_lista.entryAt(posicion);
 }
 
-TTareaCliente *ListaPuestos::buscarHostExacto(const QString &host) const
+TTareaCliente *ListaPuestos::Locked::buscarHost(const QString &host) const &
 {
-    QMutexLocker bloqueo{&m_lock};
-    for (const auto &entrada : m_puestos) {
-        if (entrada->Host == host)
-            return entrada.get();
-    }
-    return nullptr;
+    return m_lista.findHost(host);
 }
 
-TTareaCliente *ListaPuestos::buscarIdPuesto(int idPuesto) const
+TTareaCliente *ListaPuestos::Locked::buscarHostExacto(const QString &host) const &
 {
-    QMutexLocker bloqueo{&m_lock};
-    for (const auto &entrada : m_puestos) {
-        if (entrada->IdPuesto == idPuesto)
-            return entrada.get();
-    }
-    return nullptr;
+    return m_lista.findHostExact(host);
+}
+
+TTareaCliente *ListaPuestos::Locked::buscarIdPuesto(int idPuesto) const &
+{
+    return m_lista.findId(idPuesto);
+}
+
+void ListaPuestos::Locked::solicitarRepintado(TTareaCliente &entrada) const
+{
+    const_cast<ListaPuestos &>(m_lista).solicitarRepintado(entrada);
 }
 
 void ListaPuestos::RenombrarGrupo(const QString &anterior, const QString &nuevo)
@@ -228,14 +261,14 @@ void ListaPuestos::BorrarGrupo(const QString &nombre)
 void ListaPuestos::AsignarGrupo(int idPuesto, const QString &nombre)
 {
     QMutexLocker bloqueo{&m_lock};
-    if (TTareaCliente *entrada = buscarIdPuesto(idPuesto))
+    if (TTareaCliente *entrada = findId(idPuesto))
         entrada->NombreGrupo = nombre;
 }
 
 void ListaPuestos::EncolarMensaje(const QString &texto, const QString &host, const QString &usuario)
 {
     QMutexLocker bloqueo{&m_lock};
-    TTareaCliente *entrada = buscarHostExacto(host);
+    TTareaCliente *entrada = findHostExact(host);
     if (!entrada) {
         qCWarning(lcAgentLink) << "Chat line for" << host << "not sent: the workstation is no longer in the table";
         return;
@@ -249,7 +282,7 @@ void ListaPuestos::ApagarElegidos(const PuestosElegidos &elegidos, int modo)
 {
     QMutexLocker bloqueo{&m_lock};
     for (const TSelPuestos &elegido : elegidos) {
-        if (TTareaCliente *entrada = at(elegido.Indice)) {
+        if (TTareaCliente *entrada = entryAt(elegido.Indice)) {
             entrada->ModoApagado = modo;
             entrada->EstadoComando = TTareaCliente::CommandState::ShutDown;
         }
@@ -260,7 +293,7 @@ void ListaPuestos::CerrarSesionElegidos(const PuestosElegidos &elegidos, int fil
 {
     QMutexLocker bloqueo{&m_lock};
     for (const TSelPuestos &elegido : elegidos) {
-        TTareaCliente *entrada = at(elegido.Indice);
+        TTareaCliente *entrada = entryAt(elegido.Indice);
         if (entrada && fila >= 0 && fila < entrada->Usuarios.size()) {
             entrada->UsuarioDestino = entrada->Usuarios.at(fila);
             entrada->EstadoComando = TTareaCliente::CommandState::LogOff;
@@ -307,7 +340,7 @@ void ListaPuestos::repintarPendientes()
 
 void ListaPuestos::repintarEnHiloPrincipal(TTareaCliente &entrada)
 {
-    if (!entrada.m_quitado)
+    if (!entrada.quitado())
         emit repintarFila(entrada.Fila);
 }
 

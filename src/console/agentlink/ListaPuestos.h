@@ -3,6 +3,7 @@
 #include "TSelPuestos.h"
 
 #include <QMultiHash>
+#include <QMutexLocker>
 #include <QObject>
 #include <QRecursiveMutex>
 #include <QTimer>
@@ -16,12 +17,13 @@ class TTareaCliente;
 class WorkstationStore;
 struct WorkstationRow;
 
-// The workstation table: one entry per `puestos` row, in order, guarded by one lock that
-// the holding thread may take again. Every walk and change of the table holds the lock;
-// pointers returned by the lookups are valid while the caller keeps holding it.
+// The workstation table: one entry per workstation row, in order, guarded by one lock that
+// the holding thread may take again. The routines take the lock themselves. Entries are
+// reached only through a Locked view, which holds the lock while it lives: the pointers it
+// hands out are valid, and the entries' fields may be read and written, until it goes.
 //
-// Everything is called on the main thread, except lookups and solicitarRepintado(),
-// which the agent server's thread uses under the lock too.
+// Everything is called on the main thread, except locked() and what the view offers,
+// which the agent server's thread uses too.
 class ListaPuestos : public QObject
 {
     Q_OBJECT
@@ -36,7 +38,36 @@ public:
     explicit ListaPuestos(WorkstationStore &store, QObject *parent = nullptr);
     ~ListaPuestos() override;
 
-    QRecursiveMutex &lock() const { return m_lock; }
+    // The table with its lock held. Keep it in a variable: a temporary view hands out no
+    // entry, since the lock would be gone before the entry is used.
+    class Locked
+    {
+    public:
+        Locked(const Locked &) = delete;
+        Locked &operator=(const Locked &) = delete;
+
+        int count() const;
+        int indexOf(const TTareaCliente *entrada) const;
+        TTareaCliente *at(int posicion) const &;   // null when out of range
+        TTareaCliente *at(int posicion) const && = delete;
+        TTareaCliente *buscarHost(const QString &host) const &;   // upper-case comparison
+        TTareaCliente *buscarHost(const QString &host) const && = delete;
+        TTareaCliente *buscarHostExacto(const QString &host) const &;   // exact comparison
+        TTareaCliente *buscarHostExacto(const QString &host) const && = delete;
+        TTareaCliente *buscarIdPuesto(int idPuesto) const &;
+        TTareaCliente *buscarIdPuesto(int idPuesto) const && = delete;
+        // See ListaPuestos::solicitarRepintado.
+        void solicitarRepintado(TTareaCliente &entrada) const;
+
+    private:
+        friend class ListaPuestos;
+        explicit Locked(const ListaPuestos &lista) : m_lista{lista}, m_locker{&lista.m_lock} {}
+
+        const ListaPuestos &m_lista;
+        QMutexLocker<QRecursiveMutex> m_locker;
+    };
+
+    Locked locked() const { return Locked{*this}; }
 
     // Adds the entry of the first row whose host equals the name; nothing when there is
     // none. With iniciar the entry's pump starts at once.
@@ -44,9 +75,9 @@ public:
     // AnadirPuesto for the host of every row, in the store's order.
     void CargarPuestos(bool iniciar);
     // Stops the entry's pump (no command is built for it afterwards), releases it and
-    // removes it. The other entries keep their Fila.
+    // removes it. The other entries keep their Fila. Nothing when it is not in the table.
     void QuitarPuesto(TTareaCliente *entrada);
-    // Writes the entry's connection flag and volume to its row.
+    // Writes the entry's connection flag and volume to its row, when it is in the table.
     void GuardarEstadoPuesto(TTareaCliente *entrada);
     void RenumerarPuestos();
     // By Host, comparing the characters' codes (upper case before lower case).
@@ -59,11 +90,6 @@ public:
     int intervaloPing() const;
 
     int count() const;
-    TTareaCliente *at(int posicion) const;   // null when out of range
-    int indexOf(const TTareaCliente *entrada) const;
-    TTareaCliente *buscarHost(const QString &host) const;        // upper-case comparison
-    TTareaCliente *buscarHostExacto(const QString &host) const;  // exact comparison
-    TTareaCliente *buscarIdPuesto(int idPuesto) const;
 
     // Group names kept in the entries, for the group commands.
     void RenombrarGrupo(const QString &anterior, const QString &nuevo);
@@ -76,11 +102,6 @@ public:
     void ApagarElegidos(const PuestosElegidos &elegidos, int modo);
     void CerrarSesionElegidos(const PuestosElegidos &elegidos, int fila);
 
-    // Repaints the entry's row on the main thread: at once when called there; from any
-    // other thread (called with the lock held) within kDemoraRepintados, together with the
-    // other rows asked for meanwhile. A removed entry is never repainted.
-    void solicitarRepintado(TTareaCliente &entrada);
-
     quint64 ciclosBomba() const;
 
 signals:
@@ -88,6 +109,17 @@ signals:
     void repintarFila(int fila);
 
 private:
+    // Repaints the entry's row on the main thread: at once when called there; from any
+    // other thread (under the lock) within kDemoraRepintados, together with the other rows
+    // asked for meanwhile. A removed entry is never repainted.
+    void solicitarRepintado(TTareaCliente &entrada);
+    // Lookups; the lock is held by the caller.
+    TTareaCliente *entryAt(int position) const;
+    TTareaCliente *findHost(const QString &host) const;
+    TTareaCliente *findHostExact(const QString &host) const;
+    TTareaCliente *findId(int id) const;
+    bool contains(const TTareaCliente *entry) const;
+
     static std::shared_ptr<TTareaCliente> entryFromRow(const WorkstationRow &row);
     void agregar(std::shared_ptr<TTareaCliente> entrada, bool iniciar);
     void repintarEnHiloPrincipal(TTareaCliente &entrada);

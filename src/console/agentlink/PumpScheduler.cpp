@@ -39,12 +39,12 @@ std::chrono::milliseconds PumpScheduler::intervalo() const
 void PumpScheduler::iniciar(const std::shared_ptr<TTareaCliente> &entrada)
 {
     std::lock_guard lock{m_mutex};
-    if (entrada->m_bombaActiva || entrada->m_quitado)
+    if (entrada->pumpState({}).active || entrada->quitado())
         return;
-    entrada->m_bombaActiva = true;
-    entrada->m_proximoCiclo = Reloj::now() + m_intervalo;
-    const bool primero = m_cola.empty() || entrada->m_proximoCiclo < m_cola.begin()->first;
-    m_cola.emplace(entrada->m_proximoCiclo, entrada);
+    entrada->pumpState({}).active = true;
+    entrada->pumpState({}).nextCycle = Reloj::now() + m_intervalo;
+    const bool primero = m_cola.empty() || entrada->pumpState({}).nextCycle < m_cola.begin()->first;
+    m_cola.emplace(entrada->pumpState({}).nextCycle, entrada);
     if (!m_hilo.joinable()) {
         m_hilo = std::thread{[this] { run(); }};
         ::pthread_setname_np(m_hilo.native_handle(), "palvorin-pumps");
@@ -56,11 +56,11 @@ void PumpScheduler::iniciar(const std::shared_ptr<TTareaCliente> &entrada)
 void PumpScheduler::detener(TTareaCliente &entrada)
 {
     std::lock_guard lock{m_mutex};
-    if (!entrada.m_bombaActiva)
+    if (!entrada.pumpState({}).active)
         return;
-    entrada.m_bombaActiva = false;
+    entrada.pumpState({}).active = false;
     // Not queued while its cycle runs; the lote then drops it.
-    auto [desde, hasta] = m_cola.equal_range(entrada.m_proximoCiclo);
+    auto [desde, hasta] = m_cola.equal_range(entrada.pumpState({}).nextCycle);
     for (auto it = desde; it != hasta; ++it) {
         if (it->second.get() == &entrada) {
             m_cola.erase(it);
@@ -93,8 +93,8 @@ void PumpScheduler::run()
         lock.lock();
         const auto proximo = Reloj::now() + m_intervalo;
         for (auto &entrada : lote) {
-            if (entrada->m_bombaActiva) {
-                entrada->m_proximoCiclo = proximo;
+            if (entrada->pumpState({}).active) {
+                entrada->pumpState({}).nextCycle = proximo;
                 m_cola.emplace(proximo, std::move(entrada));
             }
         }
@@ -109,7 +109,7 @@ void PumpScheduler::ejecutarLote(Entradas &lote)
         QMutexLocker tabla{&m_tableLock};
         for (std::size_t i = desde; i < hasta; ++i) {
             TTareaCliente &entrada = *lote[i];
-            if (!entrada.m_bombaActiva)
+            if (!entrada.pumpState({}).active)
                 continue;
             if (entrada.ejecutarCiclo())
                 repintar.push_back(lote[i]);

@@ -87,19 +87,36 @@ public:
     // Takes the received chat lines out, with the number dropped since the last time.
     QStringList tomarEntrantes(int *descartadas = nullptr);
 
-    bool bombaActiva() const { return m_bombaActiva; }
+    bool bombaActiva() const { return m_pump.active; }
     bool quitado() const { return m_quitado; }
 
-private:
-    friend class PumpScheduler;
-    friend class ListaPuestos;
+    // The pump's bookkeeping, reachable only by the scheduler (only it can make the key).
+    // `active` is written with both the table lock and the scheduler's lock held and read
+    // under either; `nextCycle` belongs to the scheduler's lock.
+    class PumpKey
+    {
+        friend class PumpScheduler;
+        PumpKey() = default;
+    };
+    struct PumpState
+    {
+        bool active{false};
+        std::chrono::steady_clock::time_point nextCycle{};
+    };
+    PumpState &pumpState(PumpKey) { return m_pump; }
 
-    // Written with both the table lock and the scheduler's lock held; read under either.
-    bool m_bombaActiva{false};
-    // Removed from the table (main thread, table lock): nothing is built or repainted for it.
+    // Marks the entry removed from the table (main thread, table lock): nothing is built or
+    // repainted for it any more. Only the table can make the key.
+    class TableKey
+    {
+        friend class ListaPuestos;
+        TableKey() = default;
+    };
+    void markRemoved(TableKey) { m_quitado = true; }
+
+private:
+    PumpState m_pump;
     bool m_quitado{false};
-    // Next cycle of the pump (scheduler's lock).
-    std::chrono::steady_clock::time_point m_proximoCiclo{};
     // `Comando` carries the first of MensajesSalientes and no reply has carried it yet.
     bool m_mensajeOfrecido{false};
     qsizetype m_caracteresEntrantes{0};

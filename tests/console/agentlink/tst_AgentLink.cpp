@@ -29,11 +29,16 @@ struct Consola
     }
 
     quint16 puerto() const { return link->SS.serverPort(); }
-    TTareaCliente &entrada(int i) { return *lista->at(i); }
+    // The entry at position i; use it under leer() when agents may be talking.
+    TTareaCliente &entrada(int i)
+    {
+        const auto tabla = lista->locked();
+        return *tabla.at(i);
+    }
     template<typename F>
     auto leer(F &&f)
     {
-        QMutexLocker bloqueo{&lista->lock()};
+        const auto tabla = lista->locked();
         return f();
     }
     int repintadosDe(int fila) const { return int(repintados->count(QVariantList{fila})); }

@@ -2,7 +2,6 @@
 #include "agentlink/TTareaCliente.h"
 #include "agentlink/WorkstationMemoryStore.h"
 
-#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -27,6 +26,7 @@ void tst_ListaPuestos::anadirPuesto()
     const int id = db.add(QStringLiteral("pc01"), QStringLiteral("Aula 1"), 7);
     db.add(QStringLiteral("huerfano"));
     ListaPuestos lista{db};
+    const auto v = lista.locked();
 
     lista.AnadirPuesto(QStringLiteral("nadie"), true);
     lista.AnadirPuesto(QStringLiteral("PC01"), true);   // the row's host is compared exactly
@@ -35,7 +35,7 @@ void tst_ListaPuestos::anadirPuesto()
     lista.AnadirPuesto(QStringLiteral("pc01"), false);
     lista.AnadirPuesto(QStringLiteral("huerfano"), false);
     QCOMPARE(lista.count(), 2);
-    const TTareaCliente &e = *lista.at(0);
+    const TTareaCliente &e = *v.at(0);
     QCOMPARE(e.Host, QStringLiteral("pc01"));
     QCOMPARE(e.IdPuesto, id);
     QCOMPARE(e.Volumen, 7);
@@ -46,12 +46,12 @@ void tst_ListaPuestos::anadirPuesto()
     QCOMPARE(int(e.EstadoComando), 0);
     QCOMPARE(e.Fila, 1);
     QVERIFY(!e.bombaActiva());
-    QCOMPARE(lista.at(1)->NombreGrupo, QString());
-    QCOMPARE(lista.at(1)->Fila, 2);
+    QCOMPARE(v.at(1)->NombreGrupo, QString());
+    QCOMPARE(v.at(1)->Fila, 2);
 
-    QCOMPARE(lista.buscarHost(QStringLiteral("Pc01")), lista.at(0));
-    QCOMPARE(lista.buscarHostExacto(QStringLiteral("Pc01")), nullptr);
-    QCOMPARE(lista.buscarIdPuesto(id), lista.at(0));
+    QCOMPARE(v.buscarHost(QStringLiteral("Pc01")), v.at(0));
+    QCOMPARE(v.buscarHostExacto(QStringLiteral("Pc01")), nullptr);
+    QCOMPARE(v.buscarIdPuesto(id), v.at(0));
 }
 
 void tst_ListaPuestos::cargarPuestos()
@@ -62,23 +62,24 @@ void tst_ListaPuestos::cargarPuestos()
     db.add(QStringLiteral("c"), QStringLiteral("Sala"));
     db.add(QStringLiteral("a"), QStringLiteral("Sala"), 9);   // a second row with a's host
     ListaPuestos lista{db};
+    const auto v = lista.locked();
     lista.CargarPuestos(false);
     QCOMPARE(lista.count(), 4);
     QStringList hosts;
     for (int i = 0; i < lista.count(); ++i) {
-        hosts << lista.at(i)->Host;
-        QCOMPARE(lista.at(i)->Fila, i + 1);
-        QVERIFY(!lista.at(i)->bombaActiva());
+        hosts << v.at(i)->Host;
+        QCOMPARE(v.at(i)->Fila, i + 1);
+        QVERIFY(!v.at(i)->bombaActiva());
     }
     QCOMPARE(hosts, (QStringList{"b", "a", "c", "a"}));
-    QCOMPARE(lista.at(2)->NombreGrupo, QStringLiteral("Sala"));
+    QCOMPARE(v.at(2)->NombreGrupo, QStringLiteral("Sala"));
     // Every row with a host gets the values of the first one, as a search by host finds.
-    QCOMPARE(lista.at(3)->IdPuesto, lista.at(1)->IdPuesto);
-    QCOMPARE(lista.at(3)->NombreGrupo, QString());
-    QCOMPARE(lista.at(3)->Volumen, 0);
-    QVERIFY(lista.at(3) != lista.at(1));
+    QCOMPARE(v.at(3)->IdPuesto, v.at(1)->IdPuesto);
+    QCOMPARE(v.at(3)->NombreGrupo, QString());
+    QCOMPARE(v.at(3)->Volumen, 0);
+    QVERIFY(v.at(3) != v.at(1));
     lista.IniciarBombas();
-    QVERIFY(lista.at(0)->bombaActiva() && lista.at(2)->bombaActiva());
+    QVERIFY(v.at(0)->bombaActiva() && v.at(2)->bombaActiva());
 }
 
 void tst_ListaPuestos::quitarYRenumerar()
@@ -87,15 +88,16 @@ void tst_ListaPuestos::quitarYRenumerar()
     for (const char *host : {"a", "b", "c"})
         db.add(QString::fromLatin1(host));
     ListaPuestos lista{db};
+    const auto v = lista.locked();
     lista.CargarPuestos(true);
-    lista.QuitarPuesto(lista.at(0));
+    lista.QuitarPuesto(v.at(0));
     QCOMPARE(lista.count(), 2);
-    QCOMPARE(lista.at(0)->Fila, 2);
-    QCOMPARE(lista.at(1)->Fila, 3);
-    QCOMPARE(lista.buscarHost(QStringLiteral("A")), nullptr);
+    QCOMPARE(v.at(0)->Fila, 2);
+    QCOMPARE(v.at(1)->Fila, 3);
+    QCOMPARE(v.buscarHost(QStringLiteral("A")), nullptr);
     lista.RenumerarPuestos();
-    QCOMPARE(lista.at(0)->Fila, 1);
-    QCOMPARE(lista.at(1)->Fila, 2);
+    QCOMPARE(v.at(0)->Fila, 1);
+    QCOMPARE(v.at(1)->Fila, 2);
 }
 
 void tst_ListaPuestos::guardarEstadoPuesto()
@@ -103,8 +105,9 @@ void tst_ListaPuestos::guardarEstadoPuesto()
     WorkstationMemoryStore db;
     const int id = db.add(QStringLiteral("pc01"));
     ListaPuestos lista{db};
+    const auto v = lista.locked();
     lista.AnadirPuesto(QStringLiteral("pc01"), false);
-    TTareaCliente *e = lista.at(0);
+    TTareaCliente *e = v.at(0);
     e->Volumen = 30000;
     lista.GuardarEstadoPuesto(e);
     QVERIFY(db.saved(id) && db.saved(id)->disconnected);
@@ -120,11 +123,12 @@ void tst_ListaPuestos::ordenarPuestos()
     for (const char *host : {"beta", "Zeta", "alfa", "ALFA"})
         db.add(QString::fromLatin1(host));
     ListaPuestos lista{db};
+    const auto v = lista.locked();
     lista.CargarPuestos(false);
     const auto hosts = [&] {
         QStringList h;
         for (int i = 0; i < lista.count(); ++i)
-            h << lista.at(i)->Host;
+            h << v.at(i)->Host;
         return h;
     };
     lista.OrdenarPuestos(true);
@@ -132,9 +136,9 @@ void tst_ListaPuestos::ordenarPuestos()
     lista.OrdenarPuestos(false);
     QCOMPARE(hosts(), (QStringList{"beta", "alfa", "Zeta", "ALFA"}));
     // Hosts that differ only in case: the agent link takes the first in table order.
-    QCOMPARE(lista.buscarHost(QStringLiteral("alfa"))->Host, QStringLiteral("alfa"));
+    QCOMPARE(v.buscarHost(QStringLiteral("alfa"))->Host, QStringLiteral("alfa"));
     lista.OrdenarPuestos(true);
-    QCOMPARE(lista.buscarHost(QStringLiteral("alfa"))->Host, QStringLiteral("ALFA"));
+    QCOMPARE(v.buscarHost(QStringLiteral("alfa"))->Host, QStringLiteral("ALFA"));
 }
 
 void tst_ListaPuestos::grupos()
@@ -144,14 +148,15 @@ void tst_ListaPuestos::grupos()
     const int idB = db.add(QStringLiteral("b"), QStringLiteral("Aula"));
     db.add(QStringLiteral("c"));
     ListaPuestos lista{db};
+    const auto v = lista.locked();
     lista.CargarPuestos(false);
     lista.RenombrarGrupo(QStringLiteral("Aula"), QStringLiteral("Laboratorio"));
-    QCOMPARE(lista.at(0)->NombreGrupo, QStringLiteral("Laboratorio"));
-    QCOMPARE(lista.at(2)->NombreGrupo, QString());
+    QCOMPARE(v.at(0)->NombreGrupo, QStringLiteral("Laboratorio"));
+    QCOMPARE(v.at(2)->NombreGrupo, QString());
     lista.AsignarGrupo(idB, QString());
-    QCOMPARE(lista.at(1)->NombreGrupo, QString());
+    QCOMPARE(v.at(1)->NombreGrupo, QString());
     lista.BorrarGrupo(QStringLiteral("Laboratorio"));
-    QCOMPARE(lista.at(0)->NombreGrupo, QString());
+    QCOMPARE(v.at(0)->NombreGrupo, QString());
 }
 
 void tst_ListaPuestos::acciones()
@@ -160,9 +165,10 @@ void tst_ListaPuestos::acciones()
     db.add(QStringLiteral("pc01"));
     db.add(QStringLiteral("pc02"));
     ListaPuestos lista{db};
+    const auto v = lista.locked();
     lista.CargarPuestos(false);
-    TTareaCliente &a = *lista.at(0);
-    TTareaCliente &b = *lista.at(1);
+    TTareaCliente &a = *v.at(0);
+    TTareaCliente &b = *v.at(1);
     a.Usuarios = QStringList{"ana", "luis"};
 
     // Chat lines: exact host; each line goes to the user its conversation names, even one
@@ -218,14 +224,15 @@ void tst_ListaPuestos::bombaDetenidaNoConstruyeNada()
     QSignalSpy repintados{&lista, &ListaPuestos::repintarFila};
     lista.CargarPuestos(true);
     std::weak_ptr<TTareaCliente> quitada;
+    TTareaCliente *a = nullptr;
     {
-        QMutexLocker bloqueo{&lista.lock()};
-        quitada = lista.at(0)->weak_from_this();
+        const auto tabla = lista.locked();
+        a = tabla.at(0);
+        quitada = a->weak_from_this();
     }
     // Both go silent and get repainted every cycle; after removal only b is.
     QTRY_VERIFY_WITH_TIMEOUT(repintados.contains(QVariantList{1}) && repintados.contains(QVariantList{2}), 30000);
-    TTareaCliente *a = lista.at(0);
-    lista.QuitarPuesto(a);
+    lista.QuitarPuesto(a);   // still in the table: nothing else removes it
     QTRY_VERIFY_WITH_TIMEOUT(quitada.expired(), 30000);
     repintados.clear();
     QTRY_VERIFY_WITH_TIMEOUT(repintados.count() > 5, 30000);

@@ -48,9 +48,9 @@ void tst_ConsoleAgents::agentesSimulados()
     SupervisionGrid &g = *v.rejilla();
     const auto conectados = [&] {
         int n = 0;
-        QMutexLocker bloqueo{&v.lista()->lock()};
+        const auto tabla = v.lista()->locked();
         for (int r = 1; r <= g.numeroPuestos(); ++r) {
-            const TTareaCliente *e = g.entradaDeFila(r);
+            const TTareaCliente *e = g.entradaDeFila(tabla, r);
             n += !e->SinConexion && !e->Usuarios.isEmpty();
         }
         return n;

@@ -44,9 +44,9 @@ namespace {
 QStringList hostsDeRejilla(TFrmMain &v)
 {
     QStringList out;
-    QMutexLocker bloqueo{&v.lista()->lock()};
+    const auto tabla = v.lista()->locked();
     for (int r = 1; r <= v.rejilla()->numeroPuestos() && r < SupervisionGrid::kFilas; ++r)
-        out << v.rejilla()->entradaDeFila(r)->Host;
+        out << v.rejilla()->entradaDeFila(tabla, r)->Host;
     return out;
 }
 
@@ -313,9 +313,9 @@ void tst_ConsoleWindow::ordenarPorEquipo()
     QCOMPARE(v.cabeceraRejilla()->marca(0), 0);
     QCOMPARE(hostsDeRejilla(v), (QStringList{"B1", "a3", "b2"}));
     // Every entry's Fila follows its row.
-    QMutexLocker bloqueo{&v.lista()->lock()};
+    const auto tabla = v.lista()->locked();
     for (int r = 1; r <= 3; ++r)
-        QCOMPARE(v.rejilla()->entradaDeFila(r)->Fila, r);
+        QCOMPARE(v.rejilla()->entradaDeFila(tabla, r)->Fila, r);
 }
 
 void tst_ConsoleWindow::seleccionPorNodo()
@@ -368,8 +368,8 @@ void tst_ConsoleWindow::filtroPorGrupo()
     QCOMPARE(hostsDeRejilla(v), (QStringList{"PC01", "PC02"}));
     v.arbol(1)->setCurrentItem(raiz->child(2));
     QCOMPARE(hostsDeRejilla(v), QStringList{"PC03"});
-    QMutexLocker bloqueo{&v.lista()->lock()};
-    QCOMPARE(v.lista()->buscarHost("PC01")->Fila, -1);
+    const auto tabla = v.lista()->locked();
+    QCOMPARE(tabla.buscarHost(QStringLiteral("PC01"))->Fila, -1);
 }
 
 void tst_ConsoleWindow::listaDeEquiposOrdenada()
@@ -419,8 +419,8 @@ void tst_ConsoleWindow::repintaSoloLaFilaDelAgente()
     QCOMPARE(g.alturaFila(2), 20);
     QCOMPARE(g.alturaFila(4), 20);
     {
-        QMutexLocker bloqueo{&v.lista()->lock()};
-        const TTareaCliente *e = g.entradaDeFila(3);
+        const auto tabla = v.lista()->locked();
+        const TTareaCliente *e = g.entradaDeFila(tabla, 3);
         QCOMPARE(e->Usuarios, (QStringList{"ana", "luis"}));
         QCOMPARE(e->Etiqueta, QStringLiteral("Aula 2"));
     }
@@ -717,8 +717,8 @@ void tst_ConsoleWindow::alturasAlVolverALaRejilla()
     QVERIFY(agente.waitForReadyRead(5000));
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-            QMutexLocker bloqueo{&v.lista()->lock()};
-            return !g.entradaDeFila(2)->SinConexion && g.entradaDeFila(2)->Usuarios.size() == 1;
+            const auto tabla = v.lista()->locked();
+            return !g.entradaDeFila(tabla, 2)->SinConexion && g.entradaDeFila(tabla, 2)->Usuarios.size() == 1;
         }(),
         5000);
     v.SupervisionClick();

@@ -98,10 +98,11 @@ void tst_DbWorkstationStore::rows()
 
     // Through the table: the second pc01 row takes the first one's values.
     ListaPuestos lista{store};
+    const auto v = lista.locked();
     lista.CargarPuestos(false);
     QCOMPARE(lista.count(), 4);
-    QCOMPARE(lista.at(3)->IdPuesto, id);
-    QCOMPARE(lista.at(3)->Volumen, 7);
+    QCOMPARE(v.at(3)->IdPuesto, id);
+    QCOMPARE(v.at(3)->Volumen, 7);
 }
 
 void tst_DbWorkstationStore::saveState()
@@ -111,8 +112,9 @@ void tst_DbWorkstationStore::saveState()
     db.datos.openTables();
     DbWorkstationStore store{db.datos};
     ListaPuestos lista{store};
+    const auto v = lista.locked();
     lista.AnadirPuesto(QStringLiteral("pc01"), false);
-    TTareaCliente *e = lista.at(0);
+    TTareaCliente *e = v.at(0);
     e->Volumen = 30000;
     lista.GuardarEstadoPuesto(e);
     const QString row = QStringLiteral(" FROM puestos WHERE id = %1").arg(id);
