@@ -68,3 +68,13 @@ void DbWorkstationStore::saveState(int id, bool disconnected, int volume)
     m_datos.QAuxiliar.setSql(lines.join(u'\n'));
     m_datos.QAuxiliar.execSql();
 }
+
+std::vector<GroupRow> DbWorkstationStore::loadGroups()
+{
+    std::vector<GroupRow> rows;
+    if (DbTable *grupos = m_datos.table(QStringLiteral("Grupos"))) {
+        for (grupos->first(); !grupos->eof(); grupos->next())
+            rows.push_back({grupos->value(QStringLiteral("ID")).toInt(), grupos->value(QStringLiteral("Nombre")).toString()});
+    }
+    return rows;
+}

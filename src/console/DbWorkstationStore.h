@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GroupTreeFiller.h"
 #include "agentlink/WorkstationStore.h"
 
 class TDatos;
@@ -14,6 +15,9 @@ public:
     std::optional<WorkstationRow> findByHost(const QString &host) override;
     std::vector<WorkstationRow> loadAll() override;
     void saveState(int id, bool disconnected, int volume) override;
+
+    // The `Grupos` rows in the table's order; none when the table is not open.
+    std::vector<GroupRow> loadGroups();
 
 private:
     TDatos &m_datos;

@@ -19,7 +19,9 @@
 #include "XpMenuStyle.h"
 
 #include "agentlink/AgentLink.h"
+#include "ConsoleSession.h"
 #include "DbWorkstationStore.h"
+#include "GroupTreeFiller.h"
 #include "agentlink/ListaPuestos.h"
 #include "config/IniDocument.h"
 #include "config/IniFile.h"
@@ -127,9 +129,18 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow{parent}
 
 TFrmMain::~TFrmMain()
 {
-    // The link first: no agent read may reach the table while it goes.
-    m_link.reset();
-    m_lista.reset();
+    // The session before the widgets it repaints.
+    m_session.reset();
+}
+
+ListaPuestos *TFrmMain::lista() const
+{
+    return m_session ? &m_session->lista() : nullptr;
+}
+
+AgentLink *TFrmMain::link() const
+{
+    return m_session ? &m_session->link() : nullptr;
 }
 
 void TFrmMain::construir()
@@ -416,14 +427,12 @@ void TFrmMain::loadData()
     escribirOperador();
     m_estado[1]->setText(m_acceso ? m_acceso->serverText() : QString{});
     m_estado[2]->setText(m_acceso ? m_acceso->databaseText() : QString{});
-    QApplication::processEvents();
     const UpdatesSuspended sinPintar(*this);
 
     m_datos->openTables();
-    m_store = std::make_unique<DbWorkstationStore>(*m_datos);
-    m_lista = std::make_unique<ListaPuestos>(*m_store);
-    connect(m_lista.get(), &ListaPuestos::repintarFila, this, &TFrmMain::RepintarFila);
-    JvContenidoStringGrid->setLista(m_lista.get());
+    m_session = std::make_unique<ConsoleSession>(*m_datos);
+    connect(&m_session->lista(), &ListaPuestos::repintarFila, this, &TFrmMain::RepintarFila);
+    JvContenidoStringGrid->setLista(&m_session->lista());
     LlenarListaPuestos(-1);
 
     for (auto [arbol, imagenRaiz] : {std::pair{JvNavegacionTreeView0, 19}, std::pair{JvNavegacionTreeView1, 12}}) {
@@ -446,37 +455,35 @@ void TFrmMain::loadData()
     else
         JvNavegacionUp->setActivePage(kPaginaSupervision);
 
-    m_link = std::make_unique<AgentLink>(*m_lista);
-    connect(m_link.get(), &AgentLink::mensajeRecibido, this,
+    AgentLink *link = &m_session->link();
+    connect(link, &AgentLink::mensajeRecibido, this,
             [this](int idPuesto, const QString &host, const QString &usuario, const QString &texto) {
                 m_cola->MensajeRecibido(idPuesto, host, texto, usuario);
             });
-    connect(m_link.get(), &AgentLink::mensajeEntregado, this,
+    connect(link, &AgentLink::mensajeEntregado, this,
             [this](int idPuesto, const QString &, const QString &usuario, const QString &texto) {
                 m_cola->MensajeEntregado(idPuesto, usuario, texto);
             });
-    connect(m_link.get(), &AgentLink::agentServerStopped, this, [this](const QString &error) {
+    connect(link, &AgentLink::agentServerStopped, this, [this](const QString &error) {
         reportFailure(QStringLiteral("Agents are no longer served"), error);
     }, Qt::QueuedConnection);
-    m_link->TimerPuestos.start();
-    if (!m_link->activarServidor(m_direccion, m_puerto))
-        PalvorinApplication::showError(QStringLiteral("Agent server on port %1: %2")
-                                           .arg(m_puerto)
-                                           .arg(m_link->SS.errorString()));
-    m_lista->CargarPuestos(false);
+    QString serverError;
+    if (!m_session->startAgentLink(m_direccion, m_puerto, &serverError))
+        PalvorinApplication::showError(QStringLiteral("Agent server on port %1: %2").arg(m_puerto).arg(serverError));
+    m_session->loadWorkstations();
     JvNavegacionTreeView1Change();
-    m_lista->setIntervaloPing(ListaPuestos::kIntervaloPing);
-    m_lista->IniciarBombas();
+    m_session->startPumps();
 }
 
 // Undoes a loading that failed half-way: no agent is served, no table stays open and the
 // window counts as never loaded, so closing it writes nothing.
 void TFrmMain::unloadData()
 {
-    m_link.reset();
+    if (m_session)
+        m_session->stopAgentLink();
     JvContenidoStringGrid->setLista(nullptr);
     JvContenidoStringGrid->LlenarRejilla({});
-    m_lista.reset();
+    m_session.reset();
     JvContenidoListView->clear();
     for (QTreeWidget *arbol : {JvNavegacionTreeView0, JvNavegacionTreeView1}) {
         const QSignalBlocker bloqueo(arbol);
@@ -524,9 +531,9 @@ void TFrmMain::closeEvent(QCloseEvent *event)
 
 void TFrmMain::FormClose()
 {
-    if (m_link)
-        m_link->TimerPuestos.stop();
-    if (!m_lista)
+    if (m_session)
+        m_session->link().TimerPuestos.stop();
+    if (!m_session)
         return;   // the login never succeeded: nothing is written
     IniFile(ProgramFolder::configFile()).update([this](IniDocument &config) {
         GuardarPosiciones(config);
@@ -821,17 +828,9 @@ void TFrmMain::LlenarGrupos(QTreeWidget *arbol, int imagenGrupo)
     if (!raiz || !m_datos)
         return;
     const QSignalBlocker bloqueo(arbol);
-    raiz->setData(0, Qt::UserRole, QVariant{});
-    qDeleteAll(raiz->takeChildren());
-    if (DbTable *grupos = m_datos->table(QStringLiteral("Grupos"))) {
-        for (grupos->first(); !grupos->eof(); grupos->next()) {
-            auto *hijo = new QTreeWidgetItem(raiz, {grupos->value(QStringLiteral("Nombre")).toString()});
-            hijo->setData(0, Qt::UserRole, grupos->value(QStringLiteral("ID")));
-            hijo->setIcon(0, m_imagenes.PanelSmall.icon(imagenGrupo));
-            m_selecciones.asegurar(indiceAbsoluto(hijo));
-        }
-    }
-    raiz->setExpanded(true);
+    const auto grupos = DbWorkstationStore{*m_datos}.loadGroups();
+    for (const QTreeWidgetItem *hijo : GroupTreeFiller::fill(*raiz, grupos, m_imagenes.PanelSmall.icon(imagenGrupo)))
+        m_selecciones.asegurar(indiceAbsoluto(hijo));
 }
 
 QString TFrmMain::nombreGrupoSeleccionado() const
@@ -880,11 +879,11 @@ void TFrmMain::RefrescarRejilla()
     int seccion = cabecera.seccionMarcada();
     if (seccion < 0)
         seccion = 0;
-    if (m_lista) {
+    if (m_session) {
         if (cabecera.marca(seccion) == 1) {
-            m_lista->OrdenarPuestos(false);
+            m_session->lista().OrdenarPuestos(false);
         } else {
-            m_lista->OrdenarPuestos(true);
+            m_session->lista().OrdenarPuestos(true);
             cabecera.setMarca(seccion, 0);
         }
     }
@@ -893,15 +892,15 @@ void TFrmMain::RefrescarRejilla()
 
 void TFrmMain::JvContenidoHeaderStringGridSectionClick(int seccion)
 {
-    if (seccion != 0 || !m_lista)
+    if (seccion != 0 || !m_session)
         return;
     MarkedHeader &cabecera = *JvContenidoHeaderStringGrid;
     if (cabecera.marca(0) == 0) {
         cabecera.setMarca(0, 1);
-        m_lista->OrdenarPuestos(false);
+        m_session->lista().OrdenarPuestos(false);
     } else {
         cabecera.setMarca(0, 0);
-        m_lista->OrdenarPuestos(true);
+        m_session->lista().OrdenarPuestos(true);
     }
     JvContenidoStringGrid->LlenarRejilla(nombreGrupoSeleccionado());
 }
@@ -966,8 +965,8 @@ void TFrmMain::construirAcciones(int pagina)
 
 void TFrmMain::EncolarMensaje(const QString &texto, const QString &host, const QString &usuario)
 {
-    if (m_lista)
-        m_lista->EncolarMensaje(texto, host, usuario);
+    if (m_session)
+        m_session->lista().EncolarMensaje(texto, host, usuario);
 }
 
 // --- Menu --------------------------------------------------------------------------------

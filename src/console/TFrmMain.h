@@ -17,7 +17,7 @@ class ConversationsPanel;
 class GradientHeader;
 class IniDocument;
 class KeyboardNavigation;
-class DbWorkstationStore;
+class ConsoleSession;
 class ListaPuestos;
 class MainMenu;
 class MainPanels;
@@ -62,7 +62,7 @@ public:
     QTimer &timerLoad() { return TimerLoad; }
 
     void TimerLoadTimer();
-    bool cargado() const { return m_lista != nullptr; }
+    bool cargado() const { return m_session != nullptr; }
 
     // The window layout in config.ini: every section of the layout table.
     void LeerPosiciones(const IniDocument &config);
@@ -110,8 +110,9 @@ public:
     // Parts, by component name (tests and keyboard navigation find them here too).
     WindowLanguage *idioma() const { return m_idioma; }
     const ConsoleImages &imagenes() const { return m_imagenes; }
-    ListaPuestos *lista() const { return m_lista.get(); }
-    AgentLink *link() const { return m_link.get(); }
+    ConsoleSession *session() const { return m_session.get(); }
+    ListaPuestos *lista() const;
+    AgentLink *link() const;
     TFrmColaMensajes *colaMensajes() const { return m_cola; }
     SupervisionGrid *rejilla() const { return JvContenidoStringGrid; }
     MarkedHeader *cabeceraRejilla() const { return JvContenidoHeaderStringGrid; }
@@ -176,9 +177,8 @@ private:
     QHostAddress m_direccion{QHostAddress::Any};
     quint16 m_puerto{2235};
 
-    std::unique_ptr<DbWorkstationStore> m_store;
-    std::unique_ptr<ListaPuestos> m_lista;
-    std::unique_ptr<AgentLink> m_link;
+    // Created after the login: the workstation table, the agent link and their timers.
+    std::unique_ptr<ConsoleSession> m_session;
     ListaSelecciones m_selecciones;
     QList<int> m_anchosCabecera{200, 50};
     bool m_mostrado{false};
