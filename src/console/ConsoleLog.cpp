@@ -1,3 +1,3 @@
 #include "ConsoleLog.h"
 
-Q_LOGGING_CATEGORY(lcConsole, "palvorin.console")
+Q_LOGGING_CATEGORY(lcConsoleUi, "palvorin.console.ui")

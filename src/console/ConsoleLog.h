@@ -2,5 +2,6 @@
 
 #include <QLoggingCategory>
 
-// The console window's log: failures it absorbs and reports to the supervisor.
-Q_DECLARE_LOGGING_CATEGORY(lcConsole)
+// The console's user interface: failures the window absorbs and reports to the supervisor.
+// The agent link logs under palvorin.agentlink (AgentLinkLog.h).
+Q_DECLARE_LOGGING_CATEGORY(lcConsoleUi)

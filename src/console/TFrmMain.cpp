@@ -495,7 +495,7 @@ void TFrmMain::unloadData()
 
 void TFrmMain::reportFailure(const QString &que, const QString &causa)
 {
-    qCWarning(lcConsole).noquote() << que + QStringLiteral(": ") + causa;
+    qCWarning(lcConsoleUi).noquote() << que + QStringLiteral(": ") + causa;
     MessageBoxes::show(isVisible() ? this : nullptr, MessageBoxes::Icon::Error, windowTitle(),
                        que + QStringLiteral(".\n") + causa);
 }
@@ -1046,7 +1046,7 @@ void TFrmMain::ConsoladecontrolremotoClick()
         return;
     }
     if (!CompanionPrograms::iniciar(programa))
-        qCWarning(lcConsole).noquote() << "could not start" << programa;
+        qCWarning(lcConsoleUi).noquote() << "could not start" << programa;
 }
 
 void TFrmMain::InformesClick()
