@@ -17,21 +17,21 @@
 ListaPuestos::ListaPuestos(WorkstationStore &store, QObject *parent)
     : QObject{parent}, m_store{store}
 {
-    m_bombas = std::make_unique<PumpScheduler>(
+    m_pumps = std::make_unique<PumpScheduler>(
         m_lock, this, [this](const PumpScheduler::Entradas &entradas) {
             for (const auto &entrada : entradas)
-                repintarEnHiloPrincipal(*entrada);
+                repaintOnMainThread(*entrada);
         });
-    m_bombas->setIntervalo(std::chrono::milliseconds{kIntervaloPing});
-    m_entregaRepintados.setSingleShot(true);
-    m_entregaRepintados.setInterval(kDemoraRepintados);
-    connect(&m_entregaRepintados, &QTimer::timeout, this, &ListaPuestos::repintarPendientes);
+    m_pumps->setIntervalo(std::chrono::milliseconds{kIntervaloPing});
+    m_repaintDelivery.setSingleShot(true);
+    m_repaintDelivery.setInterval(kDemoraRepintados);
+    connect(&m_repaintDelivery, &QTimer::timeout, this, &ListaPuestos::repaintPending);
 }
 
 ListaPuestos::~ListaPuestos()
 {
     // Pumps first: none may run a cycle on entries being released.
-    m_bombas.reset();
+    m_pumps.reset();
 }
 
 std::shared_ptr<TTareaCliente> ListaPuestos::entryFromRow(const WorkstationRow &row)
@@ -44,20 +44,20 @@ std::shared_ptr<TTareaCliente> ListaPuestos::entryFromRow(const WorkstationRow &
     return entry;
 }
 
-void ListaPuestos::agregar(std::shared_ptr<TTareaCliente> entrada, bool iniciar)
+void ListaPuestos::append(std::shared_ptr<TTareaCliente> entrada, bool iniciar)
 {
     QMutexLocker bloqueo{&m_lock};
-    m_porHost.insert(TextCodec::asciiUpper(entrada->Host), entrada.get());
-    m_puestos.push_back(entrada);
-    entrada->Fila = int(m_puestos.size());
+    m_byHost.insert(TextCodec::asciiUpper(entrada->Host), entrada.get());
+    m_entries.push_back(entrada);
+    entrada->Fila = int(m_entries.size());
     if (iniciar)
-        m_bombas->iniciar(entrada);
+        m_pumps->iniciar(entrada);
 }
 
 void ListaPuestos::AnadirPuesto(const QString &host, bool iniciar)
 {
     if (const auto row = m_store.findByHost(host))
-        agregar(entryFromRow(*row), iniciar);
+        append(entryFromRow(*row), iniciar);
 }
 
 void ListaPuestos::CargarPuestos(bool iniciar)
@@ -78,9 +78,9 @@ void ListaPuestos::CargarPuestos(bool iniciar)
         order.push_back(i);
     }
     QMutexLocker bloqueo{&m_lock};
-    m_puestos.reserve(m_puestos.size() + order.size());
+    m_entries.reserve(m_entries.size() + order.size());
     for (const std::size_t i : order)
-        agregar(entryFromRow(rows[i]), iniciar);
+        append(entryFromRow(rows[i]), iniciar);
 }
 
 void ListaPuestos::QuitarPuesto(TTareaCliente *entrada)
@@ -88,14 +88,14 @@ void ListaPuestos::QuitarPuesto(TTareaCliente *entrada)
     if (!entrada)
         return;
     QMutexLocker bloqueo{&m_lock};
-    const auto it = std::find_if(m_puestos.begin(), m_puestos.end(),
+    const auto it = std::find_if(m_entries.begin(), m_entries.end(),
                                  [&](const auto &e) { return e.get() == entrada; });
-    if (it == m_puestos.end())
+    if (it == m_entries.end())
         return;
-    m_bombas->detener(*entrada);
+    m_pumps->detener(*entrada);
     entrada->markRemoved({});
-    m_porHost.remove(TextCodec::asciiUpper(entrada->Host), entrada);
-    m_puestos.erase(it);
+    m_byHost.remove(TextCodec::asciiUpper(entrada->Host), entrada);
+    m_entries.erase(it);
 }
 
 void ListaPuestos::GuardarEstadoPuesto(TTareaCliente *entrada)
@@ -120,14 +120,14 @@ void ListaPuestos::GuardarEstadoPuesto(TTareaCliente *entrada)
 void ListaPuestos::RenumerarPuestos()
 {
     QMutexLocker bloqueo{&m_lock};
-    for (std::size_t i = 0; i < m_puestos.size(); ++i)
-        m_puestos[i]->Fila = int(i + 1);
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        m_entries[i]->Fila = int(i + 1);
 }
 
 void ListaPuestos::OrdenarPuestos(bool ascendente)
 {
     QMutexLocker bloqueo{&m_lock};
-    std::stable_sort(m_puestos.begin(), m_puestos.end(), [ascendente](const auto &a, const auto &b) {
+    std::stable_sort(m_entries.begin(), m_entries.end(), [ascendente](const auto &a, const auto &b) {
         const int orden = QString::compare(a->Host, b->Host, Qt::CaseSensitive);
         return ascendente ? orden < 0 : orden > 0;
     });
@@ -136,50 +136,50 @@ void ListaPuestos::OrdenarPuestos(bool ascendente)
 void ListaPuestos::IniciarBombas()
 {
     QMutexLocker bloqueo{&m_lock};
-    for (const auto &entrada : m_puestos)
-        m_bombas->iniciar(entrada);
+    for (const auto &entrada : m_entries)
+        m_pumps->iniciar(entrada);
 }
 
 void ListaPuestos::setIntervaloPing(int ms)
 {
-    m_bombas->setIntervalo(std::chrono::milliseconds{ms});
+    m_pumps->setIntervalo(std::chrono::milliseconds{ms});
 }
 
 int ListaPuestos::intervaloPing() const
 {
-    return int(m_bombas->intervalo().count());
+    return int(m_pumps->intervalo().count());
 }
 
 int ListaPuestos::count() const
 {
     QMutexLocker bloqueo{&m_lock};
-    return int(m_puestos.size());
+    return int(m_entries.size());
 }
 
 TTareaCliente *ListaPuestos::entryAt(int position) const
 {
-    if (position < 0 || std::size_t(position) >= m_puestos.size())
+    if (position < 0 || std::size_t(position) >= m_entries.size())
         return nullptr;
-    return m_puestos[std::size_t(position)].get();
+    return m_entries[std::size_t(position)].get();
 }
 
 bool ListaPuestos::contains(const TTareaCliente *entry) const
 {
-    return std::any_of(m_puestos.cbegin(), m_puestos.cend(), [entry](const auto &e) { return e.get() == entry; });
+    return std::any_of(m_entries.cbegin(), m_entries.cend(), [entry](const auto &e) { return e.get() == entry; });
 }
 
 TTareaCliente *ListaPuestos::findHost(const QString &host) const
 {
     const QString key = TextCodec::asciiUpper(host);
-    auto it = m_porHost.constFind(key);
-    if (it == m_porHost.constEnd())
+    auto it = m_byHost.constFind(key);
+    if (it == m_byHost.constEnd())
         return nullptr;
     // count() looks at this key's entries only; stepping the iterator past them would
     // compare the next bucket's key as well, a cache miss on every message.
-    if (m_porHost.count(key) == 1)
+    if (m_byHost.count(key) == 1)
         return it.value();
     // Hosts differing only in case: the first one in table order.
-    for (const auto &entry : m_puestos) {
+    for (const auto &entry : m_entries) {
         if (TextCodec::asciiUpper(entry->Host) == key)
             return entry.get();
     }
@@ -188,7 +188,7 @@ TTareaCliente *ListaPuestos::findHost(const QString &host) const
 
 TTareaCliente *ListaPuestos::findHostExact(const QString &host) const
 {
-    for (const auto &entry : m_puestos) {
+    for (const auto &entry : m_entries) {
         if (entry->Host == host)
             return entry.get();
     }
@@ -197,7 +197,7 @@ TTareaCliente *ListaPuestos::findHostExact(const QString &host) const
 
 TTareaCliente *ListaPuestos::findId(int id) const
 {
-    for (const auto &entry : m_puestos) {
+    for (const auto &entry : m_entries) {
         if (entry->IdPuesto == id)
             return entry.get();
     }
@@ -206,12 +206,12 @@ TTareaCliente *ListaPuestos::findId(int id) const
 
 int ListaPuestos::Locked::count() const
 {
-    return int(m_lista.m_puestos.size());
+    return int(m_lista.m_entries.size());
 }
 
 int ListaPuestos::Locked::indexOf(const TTareaCliente *entrada) const
 {
-    const auto &puestos = m_lista.m_puestos;
+    const auto &puestos = m_lista.m_entries;
     for (std::size_t i = 0; i < puestos.size(); ++i) {
         if (puestos[i].get() == entrada)
             return int(i);
@@ -247,7 +247,7 @@ void ListaPuestos::Locked::solicitarRepintado(TTareaCliente &entrada) const
 void ListaPuestos::RenombrarGrupo(const QString &anterior, const QString &nuevo)
 {
     QMutexLocker bloqueo{&m_lock};
-    for (const auto &entrada : m_puestos) {
+    for (const auto &entrada : m_entries) {
         if (entrada->NombreGrupo == anterior)
             entrada->NombreGrupo = nuevo;
     }
@@ -304,41 +304,41 @@ void ListaPuestos::CerrarSesionElegidos(const PuestosElegidos &elegidos, int fil
 void ListaPuestos::solicitarRepintado(TTareaCliente &entrada)
 {
     if (QThread::currentThread() == thread()) {
-        repintarEnHiloPrincipal(entrada);
+        repaintOnMainThread(entrada);
         return;
     }
     bool primero = false;
     {
-        std::lock_guard bloqueo{m_pendientesMutex};
-        primero = m_pendientes.empty();
-        m_pendientes.push_back(entrada.weak_from_this());
+        std::lock_guard bloqueo{m_pendingMutex};
+        primero = m_pendingRepaints.empty();
+        m_pendingRepaints.push_back(entrada.weak_from_this());
     }
     // Only the first request of a burst wakes the main thread; the rest join it until the
     // burst is handed over.
     if (primero)
-        QMetaObject::invokeMethod(this, &ListaPuestos::programarRepintados, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &ListaPuestos::scheduleRepaints, Qt::QueuedConnection);
 }
 
-void ListaPuestos::programarRepintados()
+void ListaPuestos::scheduleRepaints()
 {
-    if (!m_entregaRepintados.isActive())
-        m_entregaRepintados.start();
+    if (!m_repaintDelivery.isActive())
+        m_repaintDelivery.start();
 }
 
-void ListaPuestos::repintarPendientes()
+void ListaPuestos::repaintPending()
 {
     std::vector<std::weak_ptr<TTareaCliente>> pendientes;
     {
-        std::lock_guard bloqueo{m_pendientesMutex};
-        pendientes.swap(m_pendientes);
+        std::lock_guard bloqueo{m_pendingMutex};
+        pendientes.swap(m_pendingRepaints);
     }
     for (const auto &debil : pendientes) {
         if (const auto viva = debil.lock())
-            repintarEnHiloPrincipal(*viva);
+            repaintOnMainThread(*viva);
     }
 }
 
-void ListaPuestos::repintarEnHiloPrincipal(TTareaCliente &entrada)
+void ListaPuestos::repaintOnMainThread(TTareaCliente &entrada)
 {
     if (!entrada.quitado())
         emit repintarFila(entrada.Fila);
@@ -346,5 +346,5 @@ void ListaPuestos::repintarEnHiloPrincipal(TTareaCliente &entrada)
 
 quint64 ListaPuestos::ciclosBomba() const
 {
-    return m_bombas->ciclos();
+    return m_pumps->ciclos();
 }

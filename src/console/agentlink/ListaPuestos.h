@@ -121,18 +121,18 @@ private:
     bool contains(const TTareaCliente *entry) const;
 
     static std::shared_ptr<TTareaCliente> entryFromRow(const WorkstationRow &row);
-    void agregar(std::shared_ptr<TTareaCliente> entrada, bool iniciar);
-    void repintarEnHiloPrincipal(TTareaCliente &entrada);
-    void programarRepintados();
-    void repintarPendientes();
+    void append(std::shared_ptr<TTareaCliente> entrada, bool iniciar);
+    void repaintOnMainThread(TTareaCliente &entrada);
+    void scheduleRepaints();
+    void repaintPending();
 
     WorkstationStore &m_store;
     mutable QRecursiveMutex m_lock;
-    std::vector<std::shared_ptr<TTareaCliente>> m_puestos;
-    QMultiHash<QString, TTareaCliente *> m_porHost;   // upper-cased Host
-    std::unique_ptr<PumpScheduler> m_bombas;
+    std::vector<std::shared_ptr<TTareaCliente>> m_entries;
+    QMultiHash<QString, TTareaCliente *> m_byHost;   // upper-cased Host
+    std::unique_ptr<PumpScheduler> m_pumps;
     // Repaints asked for by other threads, handed over in one main-thread call per burst.
-    std::mutex m_pendientesMutex;
-    std::vector<std::weak_ptr<TTareaCliente>> m_pendientes;
-    QTimer m_entregaRepintados{this};
+    std::mutex m_pendingMutex;
+    std::vector<std::weak_ptr<TTareaCliente>> m_pendingRepaints;
+    QTimer m_repaintDelivery{this};
 };
