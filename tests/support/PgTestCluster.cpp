@@ -81,10 +81,19 @@ bool PgTestCluster::runTool(const QString &tool, const QStringList &arguments, i
     return true;
 }
 
+bool PgTestCluster::skipRequested()
+{
+    return qEnvironmentVariableIntValue(SkipVariable) != 0;
+}
+
 bool PgTestCluster::start()
 {
     if (m_running)
         return true;
+    if (skipRequested()) {
+        m_error = QStringLiteral("PostgreSQL tests skipped on request (%1=1)").arg(QLatin1String(SkipVariable));
+        return false;
+    }
     m_binDir = findBinDir();
     if (m_binDir.isEmpty()) {
         m_error = QStringLiteral("PostgreSQL is not installed (no initdb under /usr/lib/postgresql/*/bin)");

@@ -17,9 +17,12 @@ public:
     PgTestCluster(const PgTestCluster &) = delete;
     PgTestCluster &operator=(const PgTestCluster &) = delete;
 
-    // Initialises and starts the cluster; false with errorString() set (the reason to skip)
-    // when PostgreSQL is not installed or does not start.
+    // Initialises and starts the cluster; false with errorString() set when PostgreSQL is not
+    // installed or does not start. A test fails then: it skips only when the developer asked
+    // for that with PALVORIN_SKIP_POSTGRES=1 (start() does not even try).
     bool start();
+    static bool skipRequested();
+    static constexpr auto SkipVariable = "PALVORIN_SKIP_POSTGRES";
     bool isRunning() const { return m_running; }
     QString errorString() const { return m_error; }
 

@@ -478,8 +478,9 @@ private slots:
     void postgresServersRememberedAndLogin()
     {
         m_pg = std::make_unique<PgTestCluster>();
-        if (!m_pg->start())
-            QSKIP(qPrintable("PostgreSQL not available: " + m_pg->errorString()));
+        if (!m_pg->start() && PgTestCluster::skipRequested())
+            QSKIP(qPrintable(m_pg->errorString()));
+        QVERIFY2(m_pg->isRunning(), qPrintable("The PostgreSQL test cluster did not start: " + m_pg->errorString()));
         const QString dbName = QStringLiteral("login_test");
         m_pg->createDatabase(dbName);
         {
