@@ -30,6 +30,10 @@ public:
     int port() const { return m_port; }
     QString superUser() const { return QStringLiteral("postgres"); }
 
+    // A login role that must give its password over TCP (scram-sha-256), while every other
+    // role keeps trust authentication. Throws DbError.
+    void addPasswordRole(const QString &role, const QString &password);
+
     // Creates an empty database (throws DbError on failure).
     void createDatabase(const QString &name);
     void dropDatabase(const QString &name);

@@ -1,7 +1,13 @@
 #include "config/IniDocument.h"
 #include "config/ProgramFolder.h"
+#include "db/DbConnection.h"
+#include "db/DbError.h"
 #include "db/PasswordCipher.h"
 #include "db/RememberedConnection.h"
+
+#include "PgTestCluster.h"
+
+#include <QFile>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,6 +112,54 @@ private Q_SLOTS:
         QVERIFY2(error.contains(ProgramFolder::configFile()), qPrintable(error));
         for (const QString &word : words)
             QVERIFY2(error.contains(word), qPrintable(error));
+    }
+
+    // A database login without a remembered password sends none, so the client library takes
+    // PGPASSWORD or the password file, as scheduled exports rely on.
+    void noRememberedPasswordLeavesItToLibpq()
+    {
+        PgTestCluster pg;
+        if (!pg.start() && PgTestCluster::skipRequested())
+            QSKIP(qPrintable(pg.errorString()));
+        QVERIFY2(pg.isRunning(), qPrintable("The PostgreSQL test cluster did not start: " + pg.errorString()));
+        pg.addPasswordRole(QStringLiteral("lector"), QStringLiteral("s3cr'et"));
+        const IniDocument ini = IniDocument::parse(QStringLiteral("[CONNECTION]\nTYPE=1\n[AUTHENTICATION]\nTYPE=1\n"
+                                                                  "[SERVERS]\n%1:%2=\n[DATABASES]\npostgres=\n"
+                                                                  "[USERS]\nlector=\n")
+                                                       .arg(pg.host())
+                                                       .arg(pg.port())
+                                                       .toUtf8());
+        const ConnectionParams params = RememberedConnection::read(ini).firstChoice(ini);
+        const auto opens = [&params] {
+            DbConnection c;
+            c.setParams(params);
+            try {
+                c.open();
+                return true;
+            } catch (const DbError &) {
+                return false;
+            }
+        };
+        const QByteArray savedPassword = qgetenv("PGPASSWORD");
+        const QByteArray savedFile = qgetenv("PGPASSFILE");
+        qunsetenv("PGPASSWORD");
+        qputenv("PGPASSFILE", m_home.filePath("none").toUtf8());
+        QTRY_VERIFY(!opens());   // once the server has read its new rules
+
+        qputenv("PGPASSWORD", "s3cr'et");
+        QVERIFY(opens());
+        qunsetenv("PGPASSWORD");
+
+        QFile passFile(m_home.filePath("pgpass"));
+        QVERIFY(passFile.open(QIODevice::WriteOnly));
+        passFile.write(QStringLiteral("%1:%2:postgres:lector:s3cr'et\n").arg(pg.host()).arg(pg.port()).toUtf8());
+        passFile.close();
+        QVERIFY(passFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        qputenv("PGPASSFILE", passFile.fileName().toUtf8());
+        QVERIFY(opens());
+
+        savedPassword.isNull() ? qunsetenv("PGPASSWORD") : qputenv("PGPASSWORD", savedPassword);
+        savedFile.isNull() ? qunsetenv("PGPASSFILE") : qputenv("PGPASSFILE", savedFile);
     }
 
     // What save writes, read finds again: the current entry first, no repeats, the password kept.
