@@ -438,7 +438,7 @@ void TFrmAcceso::connectPage()
         if (engineMode() && !m_serverText.trimmed().isEmpty() && !serverChosen()) {
             MessageBoxes::show(this, MessageBoxes::Icon::Warning, windowTitle(),
                                textOr(QStringLiteral("NoServer"),
-                                      QStringLiteral("Type the name of the server, or choose one with \"%1\".")
+                                      QStringLiteral("Type the name of the server, or choose one with %1.")
                                           .arg(browseText())));
             return;
         }
