@@ -21,24 +21,28 @@ QList<Shown> &shown()
     return list;
 }
 
-// A button whose click handler fails the way a database error does, or with something
-// that is no std::exception at all.
-class FailingButton : public QPushButton
+// A window part whose event handler fails the way a database error does, or with something
+// that is no std::exception at all. (A custom event: Qt's own mouse delivery is not
+// exception-safe and leaks its event copies when a handler throws through it.)
+class FailingWidget : public QWidget
 {
 public:
     enum class Failure { None, Standard, Other };
+    static constexpr QEvent::Type Work{QEvent::User};
     Failure failure{Failure::None};
-    int clicks{0};
+    int handled{0};
 
 protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
+    bool event(QEvent *e) override
     {
-        ++clicks;
+        if (e->type() != Work)
+            return QWidget::event(e);
+        ++handled;
         if (failure == Failure::Standard)
             throw std::runtime_error("La conexión se ha perdido");
         if (failure == Failure::Other)
             throw 42;
-        QPushButton::mouseReleaseEvent(event);
+        return true;
     }
 };
 
@@ -57,43 +61,56 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("failure");
         QTest::addColumn<QString>("text");
-        QTest::newRow("std::exception") << int(FailingButton::Failure::Standard)
-                                        << QString::fromUtf8("La conexión se ha perdido");
-        QTest::newRow("anything else") << int(FailingButton::Failure::Other) << QStringLiteral("Unknown error");
+        QTest::addColumn<bool>("posted");
+        QTest::newRow("std::exception") << int(FailingWidget::Failure::Standard)
+                                        << QString::fromUtf8("La conexión se ha perdido") << false;
+        QTest::newRow("anything else") << int(FailingWidget::Failure::Other) << QStringLiteral("Unknown error") << false;
+        QTest::newRow("posted") << int(FailingWidget::Failure::Standard)
+                                << QString::fromUtf8("La conexión se ha perdido") << true;
     }
     void escapingErrorsAreShownAndTheWindowStaysUsable()
     {
         QFETCH(int, failure);
         QFETCH(QString, text);
-        FailingButton button;
-        button.failure = FailingButton::Failure(failure);
-        button.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&button));
-        QTest::mouseClick(&button, Qt::LeftButton);
-        QCOMPARE(button.clicks, 1);
+        QFETCH(bool, posted);
+        FailingWidget widget;
+        widget.failure = FailingWidget::Failure(failure);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        if (posted) {
+            QCoreApplication::postEvent(&widget, new QEvent(FailingWidget::Work));
+            QTRY_COMPARE(widget.handled, 1);
+        } else {
+            QEvent work(FailingWidget::Work);
+            QVERIFY(!QCoreApplication::sendEvent(&widget, &work));   // not handled
+            QCOMPARE(widget.handled, 1);
+        }
         QCOMPARE(shown().size(), 1);
         QCOMPARE(shown()[0].icon, MessageBoxes::Icon::Error);
         QCOMPARE(shown()[0].caption, QStringLiteral("tst_PalvorinApplication"));
         QCOMPARE(shown()[0].text, text);
 
-        // The same window, the next event: delivered as usual.
-        button.failure = FailingButton::Failure::None;
+        // The same window, the next events: delivered as usual.
+        widget.failure = FailingWidget::Failure::None;
+        QEvent work(FailingWidget::Work);
+        QVERIFY(QCoreApplication::sendEvent(&widget, &work));
+        auto *button = new QPushButton(&widget);
+        button->show();
         int clicked = 0;
-        connect(&button, &QPushButton::clicked, this, [&clicked] { ++clicked; });
-        QTest::mouseClick(&button, Qt::LeftButton);
+        connect(button, &QPushButton::clicked, this, [&clicked] { ++clicked; });
+        QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(clicked, 1);
         QCOMPARE(shown().size(), 1);
     }
 
-    // A posted event that fails is shown as well, and the event loop keeps running.
+    // A queued call that fails is shown as well, and the event loop keeps running.
     void postedEventErrorsAreShown()
     {
-        FailingButton button;
-        button.failure = FailingButton::Failure::Standard;
+        QObject receiver;
         QMetaObject::invokeMethod(
-            &button, [] { throw std::runtime_error("queued failure"); }, Qt::QueuedConnection);
+            &receiver, [] { throw std::runtime_error("queued failure"); }, Qt::QueuedConnection);
         bool later = false;
-        QMetaObject::invokeMethod(&button, [&later] { later = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&receiver, [&later] { later = true; }, Qt::QueuedConnection);
         QTRY_VERIFY(later);
         QCOMPARE(shown().size(), 1);
         QCOMPARE(shown()[0].text, QStringLiteral("queued failure"));
