@@ -136,12 +136,11 @@ void VncView::updateGeometryOfPicture()
     if (!remote.isEmpty() && m_stretch) {
         size = QSize(std::max(1, remote.width() * m_hNumerator / m_hDenominator),
                      std::max(1, remote.height() * m_vNumerator / m_vDenominator));
-        // Without scroll bars the whole screen stays in sight: a picture larger than the view
-        // is fitted into it, keeping its proportions.
+        // Without scroll bars the view shows the whole screen as large as it fits, keeping its
+        // proportions, whatever the screen's resolution; the factors size it in a scrolled view.
         const QSize room = viewport()->size();
-        if (m_scrollbars == int(ScrollbarMode::None) && !room.isEmpty()
-            && (size.width() > room.width() || size.height() > room.height()))
-            size = size.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        if (m_scrollbars == int(ScrollbarMode::None) && !room.isEmpty())
+            size = remote.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     }
     m_pictureSize = size;
     m_connection.setPictureSize(size == remote ? QSize() : size);

@@ -66,6 +66,8 @@ public:
     int picturesReceived() const { return m_picturesReceived; }
     QSize remoteSize() const { return m_connection.remoteSize(); }
     VncConnection &connection() { return m_connection; }
+    // Where the picture's top left corner is in the viewport.
+    QPoint pictureOrigin() const;
 
 Q_SIGNALS:
     void OnConnected(VncView *sender, const QString &serverName);
@@ -91,7 +93,6 @@ private:
     void connectionPicture(const QImage &patch, const QRect &target, QSize size);
     void connectionPasswordRequired();
     void updateGeometryOfPicture();
-    QPoint pictureOrigin() const;
     QPoint remotePoint(QPointF viewportPoint) const;
     void sendPointer(QPointF viewportPoint, int buttonMask);
     static int buttonMask(Qt::MouseButtons buttons);
