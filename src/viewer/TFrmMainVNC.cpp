@@ -42,7 +42,7 @@ constexpr int LeftStripWidth = 71;
 constexpr int LabelHeight = 16;
 constexpr int PictureTop = 18;
 constexpr int PictureLeft = 6;
-constexpr int ThumbnailFrameIntervalMs = 66;
+constexpr int ThumbnailFrameIntervalMs = 100;   // ten pictures a second per pane
 const QColor windowColour(102, 102, 102);
 const QColor stripColour(240, 240, 240);
 

@@ -31,6 +31,7 @@ VncView::VncView(QWidget *parent)
             [this](const QString &name, QSize) { connectionConnected(name); });
     connect(&m_connection, &VncConnection::remoteSizeChanged, this, [this](QSize) { updateGeometryOfPicture(); });
     connect(&m_connection, &VncConnection::picture, this, &VncView::connectionPicture);
+    connect(&m_connection, &VncConnection::pictureComplete, this, [this] { ++m_picturesReceived; });
     connect(&m_connection, &VncConnection::disconnected, this, [this] {
         releaseKeys();
         Q_EMIT OnDisconnected(this);
@@ -160,7 +161,6 @@ void VncView::connectionConnected(const QString &desktopName)
 
 void VncView::connectionPicture(const QImage &patch, const QRect &target, QSize size)
 {
-    ++m_picturesReceived;
     if (m_image.size() != size) {
         m_image = QImage(size, QImage::Format_RGB32);
         m_image.fill(background);

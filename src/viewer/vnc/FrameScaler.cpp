@@ -25,6 +25,7 @@ QRect FrameScaler::mapToScaled(const QRect &rect, QSize source, QSize scaled)
 
 FrameScaler::Patch FrameScaler::scale(const QImage &source, const QRect &dirty, QSize size)
 {
+    Q_ASSERT(source.depth() == 32);
     const QRect whole = source.rect();
     const QRect changed = dirty & whole;
     if (changed.isEmpty())
@@ -33,7 +34,7 @@ FrameScaler::Patch FrameScaler::scale(const QImage &source, const QRect &dirty, 
         return {source.copy(changed), changed};
 
     if (double(changed.width()) * changed.height() >= WholeScreenShare * whole.width() * whole.height())
-        return {source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), QRect(QPoint(0, 0), size)};
+        return {scaledPiece(source, size), QRect(QPoint(0, 0), size)};
 
     const QRect target = mapToScaled(changed, source.size(), size);
     if (target.isEmpty())
@@ -45,5 +46,46 @@ FrameScaler::Patch FrameScaler::scale(const QImage &source, const QRect &dirty, 
                              QPoint(int(std::ceil((target.right() + 1) * sx)) - 1,
                                     int(std::ceil((target.bottom() + 1) * sy)) - 1))
         & whole;
-    return {source.copy(from).scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation), target};
+    // A view of the source's pixels, not a copy: copying a large piece costs more than
+    // scaling it.
+    const QImage piece(source.constBits() + qsizetype(from.top()) * source.bytesPerLine() + qsizetype(from.left()) * 4,
+                       from.width(), from.height(), source.bytesPerLine(), source.format());
+    return {scaledPiece(piece, target.size()), target};
+}
+
+QImage FrameScaler::scaledPiece(const QImage &piece, QSize size)
+{
+    const QImage *from = &piece;
+    int next = 0;
+    while (from->width() >= 2 * size.width() && from->height() >= 2 * size.height() && from->width() >= 2
+           && from->height() >= 2) {
+        halve(*from, m_scratch[next]);
+        from = &m_scratch[next];
+        next ^= 1;
+    }
+    if (from->size() == size)
+        return from->copy();
+    return from->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void FrameScaler::halve(const QImage &in, QImage &out)
+{
+    const int width = in.width() / 2;
+    const int height = in.height() / 2;
+    if (out.size() != QSize(width, height) || out.format() != in.format() || out.isDetached() == false)
+        out = QImage(width, height, in.format());
+    // Two channels at a time in 16-bit lanes: four pixels summed cannot overflow a lane.
+    constexpr uint32_t lanes = 0x00ff00ffu;
+    for (int y = 0; y < height; ++y) {
+        const auto *top = reinterpret_cast<const uint32_t *>(in.constScanLine(2 * y));
+        const auto *bottom = reinterpret_cast<const uint32_t *>(in.constScanLine(2 * y + 1));
+        auto *row = reinterpret_cast<uint32_t *>(out.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const uint32_t a = top[2 * x], b = top[2 * x + 1], c = bottom[2 * x], d = bottom[2 * x + 1];
+            const uint32_t low = (a & lanes) + (b & lanes) + (c & lanes) + (d & lanes) + 0x00020002u;
+            const uint32_t high = ((a >> 8) & lanes) + ((b >> 8) & lanes) + ((c >> 8) & lanes) + ((d >> 8) & lanes)
+                + 0x00020002u;
+            row[x] = ((low >> 2) & lanes) | (((high >> 2) & lanes) << 8);
+        }
+    }
 }

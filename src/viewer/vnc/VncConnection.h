@@ -54,6 +54,7 @@ Q_SIGNALS:
     void remoteSizeChanged(QSize remoteSize);
     // A changed piece of the picture: patch goes at target in a picture of pictureSize.
     void picture(const QImage &patch, const QRect &target, QSize pictureSize);
+    void pictureComplete();         // after the pieces of one update of the picture
     void disconnected();            // the server went away after the connection was made
     void passwordRequired();        // the server asked for a password and none was given
     void wrongPassword();           // the server refused the password
@@ -65,6 +66,7 @@ private:
     void workerConnected(const QString &desktopName, QSize remoteSize);
     void workerRemoteSize(QSize remoteSize);
     void workerPicture(const QImage &patch, const QRect &target, QSize pictureSize);
+    void workerPictureComplete() { Q_EMIT pictureComplete(); }
     void workerEnded(int outcome, const QString &message);
     void release();
 

@@ -20,8 +20,11 @@
 namespace {
 
 std::atomic<int> s_liveThreads{0};
-// The library's TLS set-up is not thread-safe: connections are set up one at a time.
+// The library's one-time TLS set-up is not thread-safe: connections are set up one at a time
+// until one has been set up completely; from then on they are set up side by side (with
+// GnuTLS 3.3 and later the library's later calls only count references).
 std::mutex s_setupMutex;
+std::atomic<bool> s_firstSetupDone{false};
 std::once_flag s_logOnce;
 int s_clientTag = 0;   // address used as the key of our data in the client
 
@@ -29,6 +32,8 @@ int s_clientTag = 0;   // address used as the key of our data in the client
 // does not announce, the wait is bounded; otherwise an idle connection sleeps in poll().
 constexpr int TlsPollMs = 50;
 constexpr unsigned ReadTimeoutSeconds = 30;
+// Changed pieces scaled one by one up to this many; past it, their bounding rectangle.
+constexpr int MaxPieces = 8;
 constexpr auto SystemCertificates = "/etc/ssl/certs/ca-certificates.crt";
 
 void logLine(bool error, const char *format, va_list args)
@@ -202,7 +207,12 @@ rfbCredential *VncWorker::GetCredential(rfbClient *client, int type)
 void VncWorker::GotFrameBufferUpdate(rfbClient *client, int x, int y, int w, int h)
 {
     VncWorker *self = of(client);
-    self->m_dirty |= QRect(x, y, w, h);
+    self->m_dirty += QRect(x, y, w, h);
+}
+
+void VncWorker::FinishedFrameBufferUpdate(rfbClient *client)
+{
+    of(client)->m_lastUpdateMs = nowMs();
 }
 
 rfbBool VncWorker::MallocFrameBuffer(rfbClient *client)
@@ -213,7 +223,7 @@ rfbBool VncWorker::MallocFrameBuffer(rfbClient *client)
     const QSize size(client->width, client->height);
     const bool resized = self->m_screenReceived;
     self->m_screenReceived = true;
-    self->m_dirty = QRect(QPoint(0, 0), size);
+    self->m_dirty = QRegion(QRect(QPoint(0, 0), size));
     if (resized)
         self->deliver([size](VncConnection &owner) { owner.workerRemoteSize(size); });
     return TRUE;
@@ -253,6 +263,7 @@ bool VncWorker::connectClient()
     client->GetPassword = GetPassword;
     client->GetCredential = GetCredential;
     client->GotFrameBufferUpdate = GotFrameBufferUpdate;
+    client->FinishedFrameBufferUpdate = FinishedFrameBufferUpdate;
     m_defaultMalloc = client->MallocFrameBuffer;
     client->MallocFrameBuffer = MallocFrameBuffer;
     client->canHandleNewFBSize = TRUE;
@@ -279,11 +290,16 @@ bool VncWorker::connectClient()
 
     bool ok = false;
     {
-        std::lock_guard setup(s_setupMutex);
-        if (!m_stop)
+        std::unique_lock setup(s_setupMutex, std::defer_lock);
+        if (!s_firstSetupDone)
+            setup.lock();
+        if (!m_stop) {
             ok = rfbInitClient(client, nullptr, nullptr);
-        else
+            if (ok)
+                s_firstSetupDone = true;
+        } else {
             rfbClientCleanup(client);
+        }
     }
     if (!ok) {
         // A failed rfbInitClient has freed the client itself.
@@ -313,12 +329,26 @@ bool VncWorker::connectClient()
     return true;
 }
 
+qint64 VncWorker::nextReadMs() const
+{
+    // The library asks for the next update as soon as one is read; the server sends it and
+    // then waits for the next request. Leaving it unread until the picture interval is over
+    // paces the server to the pictures shown: a pane decodes what it shows, no more.
+    if (m_settings.minFrameIntervalMs <= 0 || m_lastUpdateMs < 0)
+        return 0;
+    return m_lastUpdateMs + m_settings.minFrameIntervalMs;
+}
+
 int VncWorker::pollTimeoutMs() const
 {
     int timeout = -1;
+    const qint64 readAt = nextReadMs();
+    if (readAt > nowMs())
+        timeout = int(readAt - nowMs());
     if (!m_dirty.isEmpty() && m_picturesInFlight.load() == 0) {
         const qint64 due = m_lastPictureMs < 0 ? 0 : m_lastPictureMs + m_settings.minFrameIntervalMs;
-        timeout = int(std::max<qint64>(0, due - nowMs()));
+        const int wait = int(std::max<qint64>(0, due - nowMs()));
+        timeout = timeout < 0 ? wait : std::min(timeout, wait);
     }
     if (m_client->tlsSession && (timeout < 0 || timeout > TlsPollMs))
         timeout = TlsPollMs;
@@ -329,7 +359,8 @@ void VncWorker::loop()
 {
     Outcome outcome = Outcome::Closed;
     while (!m_stop) {
-        pollfd fds[2] = {{m_client->sock, POLLIN, 0}, {m_wake.fd(), POLLIN, 0}};
+        const bool reading = nextReadMs() <= nowMs();
+        pollfd fds[2] = {{m_client->sock, short(reading ? POLLIN : 0), 0}, {m_wake.fd(), POLLIN, 0}};
         const int ready = m_client->buffered > 0 ? 1 : ::poll(fds, 2, pollTimeoutMs());
         if (ready < 0 && errno != EINTR) {
             qCWarning(lcViewer) << "poll failed:" << std::strerror(errno);
@@ -382,7 +413,7 @@ bool VncWorker::sendQueuedInput()
     }
     if (wanted != m_pictureSize || full) {
         m_pictureSize = wanted;
-        m_dirty = QRect(0, 0, m_client->width, m_client->height);
+        m_dirty = QRegion(0, 0, m_client->width, m_client->height);
         m_lastPictureMs = -1;
     }
     for (const VncInputEvent &event : input) {
@@ -404,15 +435,25 @@ void VncWorker::publishPicture(bool force)
         return;
     const QImage screen(m_client->frameBuffer, m_client->width, m_client->height, m_client->width * 4,
                         QImage::Format_RGB32);
-    QSize size = m_pictureSize.isEmpty() ? screen.size() : m_pictureSize;
-    FrameScaler::Patch patch = FrameScaler::scale(screen, m_dirty, size);
+    const QSize size = m_pictureSize.isEmpty() ? screen.size() : m_pictureSize;
+    // Far-apart changes (a clock in one corner, a video in the middle) are scaled apart.
+    std::vector<FrameScaler::Patch> patches;
+    if (m_dirty.rectCount() <= MaxPieces) {
+        for (const QRect &piece : m_dirty)
+            patches.push_back(m_scaler.scale(screen, piece, size));
+    } else {
+        patches.push_back(m_scaler.scale(screen, m_dirty.boundingRect(), size));
+    }
     m_dirty = {};
     m_lastPictureMs = now;
-    if (patch.image.isNull())
+    std::erase_if(patches, [](const FrameScaler::Patch &patch) { return patch.image.isNull(); });
+    if (patches.empty())
         return;
     deliver(
-        [image = std::move(patch.image), target = patch.target, size](VncConnection &owner) {
-            owner.workerPicture(image, target, size);
+        [patches = std::move(patches), size](VncConnection &owner) {
+            for (const FrameScaler::Patch &patch : patches)
+                owner.workerPicture(patch.image, patch.target, size);
+            owner.workerPictureComplete();
         },
         true);
 }

@@ -6,6 +6,7 @@
 #include "VncSettings.h"
 
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 
@@ -53,6 +54,7 @@ private:
     static char *GetPassword(_rfbClient *client);
     static _rfbCredential *GetCredential(_rfbClient *client, int type);
     static void GotFrameBufferUpdate(_rfbClient *client, int x, int y, int w, int h);
+    static void FinishedFrameBufferUpdate(_rfbClient *client);
     static std::int8_t MallocFrameBuffer(_rfbClient *client);
     static VncWorker *of(_rfbClient *client);
 
@@ -61,6 +63,7 @@ private:
     bool sendQueuedInput();
     void publishPicture(bool force);
     int pollTimeoutMs() const;
+    qint64 nextReadMs() const;
     void finish(Outcome outcome, const QString &message);
     void deliver(std::function<void(VncConnection &)> call, bool picture = false);
     bool stopping() const { return m_stop.load(); }
@@ -93,8 +96,10 @@ private:
     bool m_passwordSent{false};
     bool m_credentialAsked{false};
     bool m_screenReceived{false};
-    QRect m_dirty;
+    QRegion m_dirty;
+    FrameScaler m_scaler;
     QSize m_pictureSize;
     qint64 m_lastPictureMs{-1};
+    qint64 m_lastUpdateMs{-1};   // the last screen update read in full
     std::atomic<int> m_picturesInFlight{0};
 };
