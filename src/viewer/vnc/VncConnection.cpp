@@ -79,8 +79,11 @@ int VncConnection::liveThreads()
     return VncWorker::liveThreads();
 }
 
-void VncConnection::workerConnected(const QString &desktopName, QSize remoteSize)
+void VncConnection::workerConnected(const QString &desktopName, QSize remoteSize, int securityType,
+                                    int securitySubType)
 {
+    m_securityType = securityType;
+    m_securitySubType = securitySubType;
     m_state = State::Connected;
     m_desktopName = desktopName;
     m_remoteSize = remoteSize;

@@ -36,6 +36,11 @@ public:
     const VncSettings &settings() const { return m_settings; }
     QSize remoteSize() const { return m_remoteSize; }
     QString desktopName() const { return m_desktopName; }
+    // The RFB security type in use (2 VNC password, 18 TLS, 19 VeNCrypt...) and, for
+    // VeNCrypt, its sub-type.
+    int securityType() const { return m_securityType; }
+    int securitySubType() const { return m_securitySubType; }
+    bool isEncrypted() const { return m_securityType == 18 || m_securityType == 19; }
 
     // The size pictures are scaled to (empty: the remote size).
     void setPictureSize(QSize size);
@@ -63,7 +68,7 @@ Q_SIGNALS:
 private:
     friend class VncWorker;
     quint64 generation() const { return m_generation; }
-    void workerConnected(const QString &desktopName, QSize remoteSize);
+    void workerConnected(const QString &desktopName, QSize remoteSize, int securityType, int securitySubType);
     void workerRemoteSize(QSize remoteSize);
     void workerPicture(const QImage &patch, const QRect &target, QSize pictureSize);
     void workerPictureComplete() { Q_EMIT pictureComplete(); }
@@ -78,4 +83,6 @@ private:
     QSize m_remoteSize;
     QSize m_pictureSize;
     QString m_desktopName;
+    int m_securityType{0};
+    int m_securitySubType{0};
 };

@@ -16,4 +16,7 @@ struct VncSettings
     // Pictures are handed over at most this often (changes in between are merged).
     int minFrameIntervalMs{0};
     int connectTimeoutSeconds{10};
+    // Authorities a VeNCrypt X.509 server certificate must be signed by (PEM file); empty:
+    // the system's (/etc/ssl/certs/ca-certificates.crt).
+    QString certificateAuthorities;
 };

@@ -86,6 +86,8 @@ struct LiveThread
 VncWorker::VncWorker(VncConnection *owner, quint64 generation, VncSettings settings)
     : m_settings{std::move(settings)}
     , m_password{m_settings.password.toStdString()}
+    , m_authorities{m_settings.certificateAuthorities.isEmpty() ? std::string(SystemCertificates)
+                                                                 : m_settings.certificateAuthorities.toStdString()}
     , m_generation{generation}
     , m_owner{owner}
 {
@@ -200,7 +202,7 @@ rfbCredential *VncWorker::GetCredential(rfbClient *client, int type)
     // X.509 VeNCrypt: the server's certificate is checked against the system's authorities.
     auto *credential = static_cast<rfbCredential *>(std::calloc(1, sizeof(rfbCredential)));
     if (credential)
-        credential->x509Credential.x509CACertFile = strdup(SystemCertificates);
+        credential->x509Credential.x509CACertFile = strdup(self->m_authorities.c_str());
     return credential;   // the library frees it
 }
 
@@ -325,7 +327,11 @@ bool VncWorker::connectClient()
     const QString name = QString::fromUtf8(client->desktopName ? client->desktopName : "");
     qCInfo(lcViewer) << "connected to" << m_settings.host << m_settings.port << size
                      << "security type" << client->authScheme << client->subAuthScheme;
-    deliver([name, size](VncConnection &owner) { owner.workerConnected(name, size); });
+    const int security = int(client->authScheme);
+    const int subType = int(client->subAuthScheme);
+    deliver([name, size, security, subType](VncConnection &owner) {
+        owner.workerConnected(name, size, security, subType);
+    });
     return true;
 }
 

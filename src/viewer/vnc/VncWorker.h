@@ -70,6 +70,7 @@ private:
 
     VncSettings m_settings;
     std::string m_password;
+    std::string m_authorities;
     quint64 m_generation;
     EventFd m_wake;
     _rfbClient *m_client{nullptr};

@@ -2,6 +2,10 @@
 #include "VncTestServer.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -36,6 +40,19 @@ class tst_VncConnection : public QObject
             && std::abs(a.blue() - b.blue()) <= tolerance;
     }
     static int openFiles() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files).size()); }
+
+    static int freePort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+    static bool listening(int port)
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+        return socket.waitForConnected(500);
+    }
 
     VncSettings settings(const VncTestServer &server, const QString &password = {},
                          VncSettings::Quality quality = VncSettings::Quality::Thumbnail)
@@ -156,6 +173,96 @@ private Q_SLOTS:
         connection.open(gone);
         QVERIFY(failed.wait(15000));
         QVERIFY(failed.at(0).at(0).toString().contains(QString::number(port)));
+    }
+
+    // A real x11vnc that offers only VeNCrypt with an X.509 certificate, on an Xvfb display of
+    // the test's own: the connection is encrypted, the certificate is checked against the given
+    // authority, and the VNC password inside the tunnel still counts.
+    void encryptedWhenTheServerOffersIt()
+    {
+        QTemporaryDir dir;
+        const auto path = [&dir](const char *name) { return dir.filePath(QLatin1String(name)); };
+        const auto run = [](const QStringList &arguments) {
+            QProcess openssl;
+            openssl.start(QStringLiteral("openssl"), arguments);
+            return openssl.waitForFinished(60000) && openssl.exitCode() == 0;
+        };
+        QVERIFY(run({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                     QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                     QStringLiteral("/CN=Palvorin test authority"), QStringLiteral("-keyout"), path("ca.key"),
+                     QStringLiteral("-out"), path("ca.crt")}));
+        QVERIFY(run({QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
+                     QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), path("server.key"),
+                     QStringLiteral("-out"), path("server.csr")}));
+        QFile extensions(path("ext.cnf"));
+        QVERIFY(extensions.open(QIODevice::WriteOnly));
+        extensions.write("subjectAltName=IP:127.0.0.1\n");
+        extensions.close();
+        QVERIFY(run({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), path("server.csr"),
+                     QStringLiteral("-CA"), path("ca.crt"), QStringLiteral("-CAkey"), path("ca.key"),
+                     QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), QStringLiteral("2"),
+                     QStringLiteral("-extfile"), path("ext.cnf"), QStringLiteral("-out"), path("server.crt")}));
+        QFile pem(path("server.pem"));
+        QVERIFY(pem.open(QIODevice::WriteOnly));
+        for (const char *part : {"server.key", "server.crt"}) {
+            QFile f(path(part));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            pem.write(f.readAll());
+        }
+        pem.close();
+
+        QProcess xvfb;
+        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                           QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
+                                           QStringLiteral("tcp")});
+        QVERIFY2(xvfb.waitForStarted(), "Xvfb is missing (scripts/setup installs it)");
+        QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine(), 10000);
+        const QString display = QLatin1Char(':') + QString::fromLatin1(xvfb.readLine()).trimmed();
+        const int port = freePort();
+        QProcess x11vnc;
+        x11vnc.setProcessChannelMode(QProcess::MergedChannels);
+        x11vnc.start(QStringLiteral("x11vnc"),
+                     {QStringLiteral("-display"), display, QStringLiteral("-localhost"), QStringLiteral("-noipv6"),
+                      QStringLiteral("-rfbport"), QString::number(port), QStringLiteral("-ssl"), path("server.pem"),
+                      QStringLiteral("-vencrypt"), QStringLiteral("nodh:only"), QStringLiteral("-anontls"),
+                      QStringLiteral("never"), QStringLiteral("-passwd"), QStringLiteral("tls-pw"),
+                      QStringLiteral("-forever"), QStringLiteral("-shared")});
+        QVERIFY2(x11vnc.waitForStarted(), "x11vnc is missing (scripts/setup installs it)");
+        QTRY_VERIFY_WITH_TIMEOUT(listening(port), 30000);
+
+        VncConnection connection;
+        QSignalSpy connected(&connection, &VncConnection::connected);
+        QSignalSpy refused(&connection, &VncConnection::wrongPassword);
+        QSignalSpy failed(&connection, &VncConnection::failed);
+        VncSettings s;
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = port;
+        s.password = QStringLiteral("tls-pw");
+
+        // A certificate from an authority the viewer does not trust is refused.
+        connection.open(s);
+        QVERIFY(failed.wait(30000));
+        QCOMPARE(connected.count(), 0);
+
+        s.certificateAuthorities = path("ca.crt");
+        s.password = QStringLiteral("nope");
+        connection.open(s);
+        QVERIFY(refused.wait(30000));
+        s.password = QStringLiteral("tls-pw");
+        connection.open(s);
+        QVERIFY(connected.wait(30000));
+        QCOMPARE(connection.securityType(), 19);   // VeNCrypt
+        QVERIFY(connection.isEncrypted());
+        QCOMPARE(connection.remoteSize(), QSize(640, 480));
+        connection.close();
+        // x11vnc takes its time over SIGTERM with TLS helpers about.
+        x11vnc.terminate();
+        if (!x11vnc.waitForFinished(5000)) {
+            x11vnc.kill();
+            x11vnc.waitForFinished(5000);
+        }
+        xvfb.terminate();
+        QVERIFY(xvfb.waitForFinished(10000));
     }
 
     void fourteenConnectionsComeAndGoWithoutLeaks()
