@@ -131,6 +131,8 @@ void TFrmResize::cmbZoomChange()
 
 void TFrmResize::handClick()
 {
+    // Control stays on until the window closes; the button shows it.
+    hand->setChecked(true);
     VNCViewer->setRelayKeys(true);
     VNCViewer->setRelayMouse(true);
     VNCViewer->setMousePointer(VncView::ControlPointer);

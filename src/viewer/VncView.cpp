@@ -62,6 +62,7 @@ void VncView::Connect(const QString &host, int port, const QString &password)
     settings.quality = m_quality;
     settings.minFrameIntervalMs = m_minFrameIntervalMs;
     m_connection.setPictureSize({});
+    m_connection.setPaused(!isVisible());
     m_connection.open(settings);
     viewport()->update();
 }
@@ -211,6 +212,19 @@ void VncView::paintEvent(QPaintEvent *event)
     const QRegion rest = QRegion(area) - QRegion(pictureRect);
     for (const QRect &r : rest)
         painter.fillRect(r, background);
+}
+
+// A view on a page that is not showing keeps its connection but reads and scales nothing.
+void VncView::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    m_connection.setPaused(false);
+}
+
+void VncView::hideEvent(QHideEvent *event)
+{
+    QAbstractScrollArea::hideEvent(event);
+    m_connection.setPaused(true);
 }
 
 void VncView::resizeEvent(QResizeEvent *event)

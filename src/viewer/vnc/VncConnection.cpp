@@ -23,6 +23,7 @@ void VncConnection::open(const VncSettings &settings)
     ++m_generation;
     m_worker = std::make_shared<VncWorker>(this, m_generation, settings);
     m_worker->setPictureSize(m_pictureSize);
+    m_worker->setPaused(m_paused);
     m_thread = std::thread([worker = m_worker] { worker->run(); });
 }
 
@@ -54,6 +55,13 @@ void VncConnection::setPictureSize(QSize size)
     m_pictureSize = size;
     if (m_worker)
         m_worker->setPictureSize(size);
+}
+
+void VncConnection::setPaused(bool paused)
+{
+    m_paused = paused;
+    if (m_worker)
+        m_worker->setPaused(paused);
 }
 
 void VncConnection::requestFullPicture()

@@ -47,6 +47,8 @@ public:
     QSize pictureSize() const { return m_pictureSize; }
     // The whole picture again, not only what changes from now on.
     void requestFullPicture();
+    // While paused nothing is read or scaled (a view nobody sees); the connection stays.
+    void setPaused(bool paused);
 
     void sendKey(uint32_t keysym, bool down);
     void sendPointer(int x, int y, int buttonMask);   // remote screen coordinates
@@ -83,6 +85,7 @@ private:
     QSize m_remoteSize;
     QSize m_pictureSize;
     QString m_desktopName;
+    bool m_paused{false};
     int m_securityType{0};
     int m_securitySubType{0};
 };

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -146,6 +147,14 @@ void VncWorker::requestFullPicture()
         std::lock_guard lock(m_inputMutex);
         m_fullPictureWanted = true;
     }
+    m_wake.wake();
+}
+
+void VncWorker::setPaused(bool paused)
+{
+    m_paused = paused;
+    if (!paused)
+        requestFullPicture();
     m_wake.wake();
 }
 
@@ -340,6 +349,10 @@ qint64 VncWorker::nextReadMs() const
     // The library asks for the next update as soon as one is read; the server sends it and
     // then waits for the next request. Leaving it unread until the picture interval is over
     // paces the server to the pictures shown: a pane decodes what it shows, no more.
+    // A paused connection (its view hidden) reads nothing until it is shown again; the server
+    // keeps the one update it sent and waits.
+    if (m_paused)
+        return std::numeric_limits<qint64>::max();
     if (m_settings.minFrameIntervalMs <= 0 || m_lastUpdateMs < 0)
         return 0;
     return m_lastUpdateMs + m_settings.minFrameIntervalMs;
@@ -349,7 +362,9 @@ int VncWorker::pollTimeoutMs() const
 {
     int timeout = -1;
     const qint64 readAt = nextReadMs();
-    if (readAt > nowMs())
+    if (readAt == std::numeric_limits<qint64>::max())
+        timeout = -1;
+    else if (readAt > nowMs())
         timeout = int(readAt - nowMs());
     if (!m_dirty.isEmpty() && m_picturesInFlight.load() == 0) {
         const qint64 due = m_lastPictureMs < 0 ? 0 : m_lastPictureMs + m_settings.minFrameIntervalMs;
@@ -366,7 +381,8 @@ void VncWorker::loop()
     Outcome outcome = Outcome::Closed;
     while (!m_stop) {
         const bool reading = nextReadMs() <= nowMs();
-        pollfd fds[2] = {{m_client->sock, short(reading ? POLLIN : 0), 0}, {m_wake.fd(), POLLIN, 0}};
+        // Not reading still notices a server that went away.
+        pollfd fds[2] = {{m_client->sock, short(reading ? POLLIN : POLLRDHUP), 0}, {m_wake.fd(), POLLIN, 0}};
         const int ready = m_client->buffered > 0 ? 1 : ::poll(fds, 2, pollTimeoutMs());
         if (ready < 0 && errno != EINTR) {
             qCWarning(lcViewer) << "poll failed:" << std::strerror(errno);
@@ -382,7 +398,7 @@ void VncWorker::loop()
             break;
         }
         bool lost = false;
-        if (m_client->buffered > 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+        if (m_client->buffered > 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLRDHUP))) {
             do {
                 if (!HandleRFBServerMessage(m_client)) {
                     lost = true;
@@ -434,7 +450,7 @@ bool VncWorker::sendQueuedInput()
 
 void VncWorker::publishPicture(bool force)
 {
-    if (m_dirty.isEmpty() || !m_client->frameBuffer || m_picturesInFlight.load() > 0)
+    if (m_dirty.isEmpty() || !m_client->frameBuffer || m_picturesInFlight.load() > 0 || m_paused)
         return;
     const qint64 now = nowMs();
     if (!force && m_lastPictureMs >= 0 && now - m_lastPictureMs < m_settings.minFrameIntervalMs)

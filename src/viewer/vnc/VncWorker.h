@@ -46,6 +46,7 @@ public:
     void queueInput(const VncInputEvent &event);
     void setPictureSize(QSize size);   // empty: the remote size
     void requestFullPicture();
+    void setPaused(bool paused);
     void frameConsumed();
 
     static int liveThreads();
@@ -103,4 +104,5 @@ private:
     qint64 m_lastPictureMs{-1};
     qint64 m_lastUpdateMs{-1};   // the last screen update read in full
     std::atomic<int> m_picturesInFlight{0};
+    std::atomic<bool> m_paused{false};
 };

@@ -222,7 +222,9 @@ private Q_SLOTS:
         start(2);
         QTRY_VERIFY_WITH_TIMEOUT(connected(2), WaitMs);
         QCOMPARE(viewer(2)->geometry(), QRect(21, 33, 195, 120));
+        // Its page hidden, the pane kept its connection and shows the screen once its page does.
         w->Btn_6Click();
+        QTRY_VERIFY_WITH_TIMEOUT(near(viewer(2)->picture().pixelColor(5, 5), QColor(200, 200, 40)), WaitMs);
 
         pane<QToolButton>("play_", 1)->click();
         QCOMPARE(w->playPicture(1), int(TFrmMainVNC::PictureStart));
@@ -325,6 +327,8 @@ private Q_SLOTS:
         QVERIFY(!large->RelayKeys());
         const size_t keysBefore = m_server.keys().size();
         zoom->hand->click();
+        zoom->hand->click();   // a second click does not give control back
+        QVERIFY(zoom->hand->isChecked());
         QVERIFY(large->RelayKeys());
         QVERIFY(large->RelayMouse());
         QCOMPARE(large->MousePointer(), 200);
