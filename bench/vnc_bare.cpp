@@ -18,6 +18,12 @@
 namespace {
 
 std::atomic<bool> stopAll{false};
+const auto started = std::chrono::steady_clock::now();
+struct Stream
+{
+    std::atomic<int> frames{0};
+    std::atomic<long long> firstMs{-1};
+};
 std::mutex setupMutex;
 int tag;
 
@@ -31,12 +37,15 @@ double cpuSeconds()
 
 void finished(rfbClient *client)
 {
-    ++*static_cast<std::atomic<int> *>(rfbClientGetClientData(client, &tag));
+    auto *stream = static_cast<Stream *>(rfbClientGetClientData(client, &tag));
+    if (stream->firstMs < 0)
+        stream->firstMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    ++stream->frames;
 }
 
 void quiet(const char *, ...) {}
 
-void stream(int port, std::atomic<int> *frames)
+void stream(int port, Stream *frames)
 {
     rfbClient *client = rfbGetClient(8, 3, 4);
     client->serverHost = strdup("127.0.0.1");
@@ -75,7 +84,7 @@ int main(int argc, char **argv)
     rfbClientErr = quiet;
     const double seconds = std::atof(argv[1]);
     const int count = argc - 2;
-    std::vector<std::atomic<int>> frames(static_cast<size_t>(count));
+    std::vector<Stream> frames(static_cast<size_t>(count));
     std::vector<std::thread> threads;
     for (int i = 0; i < count; ++i)
         threads.emplace_back(stream, std::atoi(argv[i + 2]), &frames[size_t(i)]);
@@ -83,7 +92,7 @@ int main(int argc, char **argv)
     std::this_thread::sleep_for(std::chrono::seconds(2));   // warm-up: connections made
     std::vector<int> start(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        start[size_t(i)] = frames[size_t(i)];
+        start[size_t(i)] = frames[size_t(i)].frames;
     const double cpu0 = cpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -91,12 +100,16 @@ int main(int argc, char **argv)
     const double cpu = cpuSeconds() - cpu0;
     std::vector<double> fps;
     for (int i = 0; i < count; ++i)
-        fps.push_back((frames[size_t(i)] - start[size_t(i)]) / wall);
+        fps.push_back((frames[size_t(i)].frames - start[size_t(i)]) / wall);
     stopAll = true;
     for (std::thread &t : threads)
         t.join();
     std::sort(fps.begin(), fps.end());
-    std::printf("bare streams=%d fps_min=%.1f fps_median=%.1f cpu_pct=%.1f\n", count, fps.front(),
-                fps[fps.size() / 2], 100.0 * cpu / wall);
+    std::vector<long long> first;
+    for (const Stream &s : frames)
+        first.push_back(s.firstMs);
+    std::sort(first.begin(), first.end());
+    std::printf("bare streams=%d fps_min=%.1f fps_median=%.1f cpu_pct=%.1f first_picture_ms=%lld\n", count, fps.front(),
+                fps[fps.size() / 2], 100.0 * cpu / wall, first[first.size() / 2]);
     return 0;
 }
