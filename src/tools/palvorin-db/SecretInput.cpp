@@ -9,7 +9,8 @@
 
 namespace {
 
-// Terminal echo off for as long as it lives.
+// Terminal echo off for as long as it lives. TCSANOW, not TCSAFLUSH: a line typed ahead of the
+// switch (a fast typist, or a program answering the prompt) must not be thrown away.
 class EchoOff
 {
 public:
@@ -20,12 +21,12 @@ public:
         termios quiet = m_saved;
         quiet.c_lflag &= ~tcflag_t(ECHO);
         quiet.c_lflag |= ECHONL;
-        m_active = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+        m_active = ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
     }
     ~EchoOff()
     {
         if (m_active)
-            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &m_saved);
+            ::tcsetattr(STDIN_FILENO, TCSANOW, &m_saved);
     }
     EchoOff(const EchoOff &) = delete;
     EchoOff &operator=(const EchoOff &) = delete;
@@ -45,9 +46,9 @@ QString SecretInput::readLine(const QString &prompt)
     {
         std::optional<EchoOff> echoOff;
         if (terminal) {
+            echoOff.emplace();   // before the prompt, so nothing typed after it is echoed
             std::fputs(prompt.toUtf8().constData(), stderr);
             std::fflush(stderr);
-            echoOff.emplace();
         }
         int c = 0;
         while ((c = std::getchar()) != EOF) {
@@ -61,7 +62,7 @@ QString SecretInput::readLine(const QString &prompt)
         }
     }
     if (!gotLine)
-        throw ToolError(QStringLiteral("no password on standard input (give it as TEXT, or type it)"),
+        throw ToolError(QStringLiteral("no password on standard input"),
                         ToolError::Kind::Usage);
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
