@@ -1,0 +1,53 @@
+// palvorin-agent-session: the workstation agent's helper in a graphical session. Tells the
+// service which window is active and carries the conversation with the supervisor.
+#include "AgentLog.h"
+#include "ChatWindow.h"
+#include "SessionClient.h"
+#include "X11ActiveWindow.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    QApplication app{argc, argv};
+    QApplication::setApplicationName(QStringLiteral("palvorin-agent-session"));
+    QApplication::setApplicationVersion(QStringLiteral(PALVORIN_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption socketOption{QStringLiteral("socket"), QStringLiteral("The agent service's socket."),
+                                          QStringLiteral("path"), QStringLiteral("/run/palvorin-agent/session.sock")};
+    parser.addOption(socketOption);
+    parser.process(app);
+
+    SessionClient client{parser.value(socketOption)};
+    ChatWindow chat;
+    QObject::connect(&client, &SessionClient::supervisorLine, &chat, &ChatWindow::showSupervisorLine);
+    QObject::connect(&client, &SessionClient::notice, &chat, &ChatWindow::showNotice);
+    QObject::connect(&chat, &ChatWindow::lineTyped, &client, &SessionClient::sendChat);
+
+    // X11 desktops: the active window. Wayland compositors do not show other programs'
+    // windows to an ordinary client, so the session is reported with its application unknown.
+    std::unique_ptr<X11ActiveWindow> x11;
+    const bool wayland = qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland"
+                         || (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("DISPLAY"));
+    if (!wayland && qEnvironmentVariableIsSet("DISPLAY")) {
+        x11 = std::make_unique<X11ActiveWindow>();
+        if (x11->isValid()) {
+            QObject::connect(x11.get(), &X11ActiveWindow::changed, &client, [&client](const ActiveWindow &w) {
+                client.reportWindow(w.application, w.path, w.title);
+            });
+            const ActiveWindow &w = x11->current();
+            if (w.window != 0)
+                client.reportWindow(w.application, w.path, w.title);
+        }
+    } else {
+        qCInfo(lcAgent) << "Wayland session: the active application is not reported";
+    }
+    client.start();
+    return app.exec();
+}
