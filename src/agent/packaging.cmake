@@ -4,6 +4,7 @@ set(AGENT_DATA ${PROJECT_SOURCE_DIR}/data/agent)
 install(TARGETS palvorin-agent palvorin-agent-session RUNTIME DESTINATION usr/bin COMPONENT agent)
 install(FILES ${AGENT_DATA}/palvorin-agent.service DESTINATION lib/systemd/system COMPONENT agent)
 install(FILES ${AGENT_DATA}/palvorin-agent-session.desktop DESTINATION etc/xdg/autostart COMPONENT agent)
+install(FILES ${AGENT_DATA}/palvorin-agent-chat.desktop DESTINATION usr/share/applications COMPONENT agent)
 install(FILES ${AGENT_DATA}/agent.conf DESTINATION etc/palvorin COMPONENT agent
         PERMISSIONS OWNER_READ OWNER_WRITE)
 

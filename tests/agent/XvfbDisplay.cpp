@@ -1,7 +1,5 @@
 #include "XvfbDisplay.h"
 
-#include <QDeadlineTimer>
-#include <QTest>
 
 #include <xcb/xcb_icccm.h>
 

@@ -18,6 +18,7 @@ expect '^-rwxr-xr-x root/root .* \./usr/bin/palvorin-agent$'
 expect '^-rwxr-xr-x root/root .* \./usr/bin/palvorin-agent-session$'
 expect '^-rw-r--r-- root/root .* \./lib/systemd/system/palvorin-agent\.service$'
 expect '^-rw-r--r-- root/root .* \./etc/xdg/autostart/palvorin-agent-session\.desktop$'
+expect '^-rw-r--r-- root/root .* \./usr/share/applications/palvorin-agent-chat\.desktop$'
 expect '^-rw------- root/root .* \./etc/palvorin/agent\.conf$'
 control=$(dpkg-deb -I "$deb")
 for f in postinst prerm postrm conffiles; do

@@ -5,3 +5,5 @@ set_target_properties(tst_X11ActiveWindow PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${
 target_link_libraries(tst_X11ActiveWindow PRIVATE palvorin_agentx11 Qt6::Test)
 add_test(NAME agent/tst_X11ActiveWindow COMMAND tst_X11ActiveWindow)
 set_tests_properties(agent/tst_X11ActiveWindow PROPERTIES TIMEOUT ${PALVORIN_TEST_TIMEOUT} LABELS agent)
+
+palvorin_agent_test(tst_SessionHelper palvorin_agentsession)

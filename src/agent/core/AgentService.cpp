@@ -97,16 +97,17 @@ void AgentService::lost()
 {
     if (m_reconnectTimer.isActive())
         return;   // already waiting (both disconnected and an error came)
+    // A little jitter, so that a room of workstations does not come back in step. The
+    // timer runs before the socket is aborted, so the signals of the abort find it running.
+    const int wait = m_backoffMs + int(QRandomGenerator::global()->bounded(m_backoffMs / 10 + 1));
+    m_reconnectTimer.start(wait);
+    m_backoffMs = std::min(m_backoffMs * 2, m_config.backoffMaxMs);
+    qCInfo(lcAgent) << "console away; next attempt in" << wait << "ms";
     m_sendTimer.stop();
     m_onTheWay.clear();
     m_reader.reset();
     if (m_socket.state() != QAbstractSocket::UnconnectedState)
         m_socket.abort();
-    // A little jitter, so that a room of workstations does not come back in step.
-    const int wait = m_backoffMs + int(QRandomGenerator::global()->bounded(m_backoffMs / 10 + 1));
-    qCInfo(lcAgent) << "console away; next attempt in" << wait << "ms";
-    m_reconnectTimer.start(wait);
-    m_backoffMs = std::min(m_backoffMs * 2, m_config.backoffMaxMs);
 }
 
 void AgentService::send()

@@ -41,17 +41,21 @@ void ChatWindow::append(const QString &who, const QString &text, const QString &
 void ChatWindow::showSupervisorLine(const QString &text)
 {
     append(QStringLiteral("Supervisor"), text, QStringLiteral("#1a4f8b"));
-    show();
-    raise();
-    activateWindow();
+    open();
 }
 
 void ChatWindow::showNotice(const QString &text)
 {
     append(QStringLiteral("Aviso"), text, QStringLiteral("#a01010"));
+    open();
+}
+
+void ChatWindow::open()
+{
     show();
     raise();
     activateWindow();
+    m_line->setFocus();
 }
 
 void ChatWindow::send()

@@ -17,6 +17,8 @@ public:
 
     void showSupervisorLine(const QString &text);
     void showNotice(const QString &text);
+    // Shows, raises and focuses the window, ready to type.
+    void open();
 
 Q_SIGNALS:
     void lineTyped(const QString &text);

@@ -47,10 +47,10 @@ void SessionClient::lost()
 {
     if (m_retry.isActive())
         return;
-    if (m_socket.state() != QLocalSocket::UnconnectedState)
-        m_socket.abort();
     m_retry.start(m_retryMs);
     m_retryMs = std::min(m_retryMs * 2, kMaxRetryMs);
+    if (m_socket.state() != QLocalSocket::UnconnectedState)
+        m_socket.abort();
 }
 
 void SessionClient::write(const QStringList &fields)

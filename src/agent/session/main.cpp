@@ -3,6 +3,7 @@
 #include "AgentLog.h"
 #include "ChatWindow.h"
 #include "SessionClient.h"
+#include "SessionInstance.h"
 #include "X11ActiveWindow.h"
 
 #include <QApplication>
@@ -22,13 +23,23 @@ int main(int argc, char *argv[])
     const QCommandLineOption socketOption{QStringLiteral("socket"), QStringLiteral("The agent service's socket."),
                                           QStringLiteral("path"), QStringLiteral("/run/palvorin-agent/session.sock")};
     parser.addOption(socketOption);
+    const QCommandLineOption chatOption{QStringLiteral("chat"), QStringLiteral("Open the chat window.")};
+    parser.addOption(chatOption);
     parser.process(app);
+
+    SessionInstance instance;
+    if (instance.askRunning())
+        return 0;   // the running helper shows its window
+    instance.listen();
 
     SessionClient client{parser.value(socketOption)};
     ChatWindow chat;
     QObject::connect(&client, &SessionClient::supervisorLine, &chat, &ChatWindow::showSupervisorLine);
     QObject::connect(&client, &SessionClient::notice, &chat, &ChatWindow::showNotice);
     QObject::connect(&chat, &ChatWindow::lineTyped, &client, &SessionClient::sendChat);
+    QObject::connect(&instance, &SessionInstance::showRequested, &chat, &ChatWindow::open);
+    if (parser.isSet(chatOption))
+        chat.open();
 
     // X11 desktops: the active window. Wayland compositors do not show other programs'
     // windows to an ordinary client, so the session is reported with its application unknown.
@@ -41,6 +52,8 @@ int main(int argc, char *argv[])
             QObject::connect(x11.get(), &X11ActiveWindow::changed, &client, [&client](const ActiveWindow &w) {
                 client.reportWindow(w.application, w.path, w.title);
             });
+            // The display is gone: the session has ended.
+            QObject::connect(x11.get(), &X11ActiveWindow::connectionLost, &app, &QCoreApplication::quit);
             const ActiveWindow &w = x11->current();
             if (w.window != 0)
                 client.reportWindow(w.application, w.path, w.title);
