@@ -9,7 +9,7 @@
 #   2. title changes: CHANGES changes of the active window's title at random moments,
 #      each timed until a session report carries it to the console.
 # The last line: idle_cpu_pct=... rss_mb=... title_latency_ms_p99=... (the service's figures),
-# followed by the helper's and the baseline's.
+# followed by its proportional and private memory, the helper's and the baseline's figures.
 #
 #   bench/agent.sh            WINDOWS=6 WINDOW_S=10 CHANGES=60 bench/agent.sh
 set -euo pipefail
@@ -51,7 +51,7 @@ wait_for() {   # file, seconds
 CONSOLE_PID=$!
 PIDS+=("$CONSOLE_PID")
 wait_for "$WORK/endpoint" 30
-read -r PORT DISPLAY_NAME <"$WORK/endpoint"
+read -r PORT DISPLAY_NAME <"$WORK/endpoint" || true   # no final newline
 
 cat >"$WORK/sessions.json" <<JSON
 {"sessions": [{"id": "1", "user": "$(id -un)", "uid": $(id -u), "kind": "graphical", "display": "x11"}]}
@@ -92,10 +92,14 @@ run_ns() {
     echo "$total"
 }
 rss_kb() { awk '/^VmRSS:/ {print $2}' /proc/"$1"/status; }
+# Proportional share (shared library pages divided among the processes that map them) and
+# the pages this process alone holds.
+pss_kb() { awk '/^Pss:/ {print $2}' /proc/"$1"/smaps_rollup; }
+private_kb() { awk '/^Private_(Clean|Dirty):/ {s += $2} END {print s}' /proc/"$1"/smaps_rollup; }
 median() { sort -g | awk '{v[NR] = $1} END {if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.4f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-declare -A CPU RSS
-for name in agent helper base; do CPU[$name]=""; RSS[$name]=""; done
+declare -A CPU RSS PSS PRIV
+for name in agent helper base; do CPU[$name]=""; RSS[$name]=""; PSS[$name]=""; PRIV[$name]=""; done
 pid_of() { case $1 in agent) echo "$AGENT_PID" ;; helper) echo "$HELPER_PID" ;; base) echo "$BASE_PID" ;; esac; }
 for ((w = 0; w < WINDOWS; w++)); do
     declare -A start
@@ -108,13 +112,17 @@ for ((w = 0; w < WINDOWS; w++)); do
         used=$(( $(run_ns "$pid") - start[$name] ))
         CPU[$name]+="$(awk -v u="$used" -v t="$((t1 - t0))" 'BEGIN {printf "%.4f", 100 * u / t}') "
         RSS[$name]+="$(awk -v k="$(rss_kb "$pid")" 'BEGIN {printf "%.2f", k / 1024}') "
+        PSS[$name]+="$(awk -v k="$(pss_kb "$pid")" 'BEGIN {printf "%.2f", k / 1024}') "
+        PRIV[$name]+="$(awk -v k="$(private_kb "$pid")" 'BEGIN {printf "%.2f", k / 1024}') "
     done
 done
 for name in agent helper base; do
     cpu=$(tr ' ' '\n' <<<"${CPU[$name]}" | grep . | median)
     rss=$(tr ' ' '\n' <<<"${RSS[$name]}" | grep . | median)
-    declare "${name}_cpu=$cpu" "${name}_rss=$rss"
-    echo "agent.sh: $name idle cpu % per window: ${CPU[$name]}; rss MB: ${RSS[$name]}" >&2
+    pss=$(tr ' ' '\n' <<<"${PSS[$name]}" | grep . | median)
+    priv=$(tr ' ' '\n' <<<"${PRIV[$name]}" | grep . | median)
+    declare "${name}_cpu=$cpu" "${name}_rss=$rss" "${name}_pss=$pss" "${name}_priv=$priv"
+    echo "agent.sh: $name idle cpu % per window: ${CPU[$name]}; rss MB: ${RSS[$name]}; pss MB: ${PSS[$name]}; private MB: ${PRIV[$name]}" >&2
 done
 
 wait "$CONSOLE_PID" || { cat "$WORK/console.err" >&2; exit 1; }
@@ -124,4 +132,4 @@ p99=$(grep -o 'title_latency_ms_p99=[0-9.]*' <<<"$latency" | cut -d= -f2)
 p50=$(grep -o 'title_latency_ms_p50=[0-9.]*' <<<"$latency" | cut -d= -f2)
 missed=$(grep -o 'missed=[0-9]*' <<<"$latency" | cut -d= -f2)
 ratio=$(awk -v a="$agent_cpu" -v b="$base_cpu" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "inf"}')
-echo "idle_cpu_pct=$agent_cpu rss_mb=$agent_rss title_latency_ms_p99=$p99 title_latency_ms_p50=$p50 missed=$missed helper_idle_cpu_pct=$helper_cpu helper_rss_mb=$helper_rss baseline_idle_cpu_pct=$base_cpu baseline_rss_mb=$base_rss cpu_vs_baseline=$ratio"
+echo "idle_cpu_pct=$agent_cpu rss_mb=$agent_rss title_latency_ms_p99=$p99 title_latency_ms_p50=$p50 missed=$missed pss_mb=$agent_pss private_mb=$agent_priv helper_idle_cpu_pct=$helper_cpu helper_rss_mb=$helper_rss helper_pss_mb=$helper_pss baseline_idle_cpu_pct=$base_cpu baseline_rss_mb=$base_rss baseline_pss_mb=$base_pss cpu_vs_baseline=$ratio"
