@@ -20,6 +20,12 @@ SessionClient::SessionClient(QString socketPath, QObject *parent)
     connect(&m_socket, &QLocalSocket::readyRead, this, &SessionClient::read);
 }
 
+SessionClient::~SessionClient()
+{
+    // The socket, destroyed after the timer, must not call back into a half-destroyed client.
+    m_socket.disconnect(this);
+}
+
 void SessionClient::start()
 {
     connectToService();

@@ -22,6 +22,7 @@ public:
     static constexpr int kMaxRetryMs = 30000;
 
     explicit SessionClient(QString socketPath, QObject *parent = nullptr);
+    ~SessionClient() override;
 
     void start();
     void reportWindow(const QString &application, const QString &path, const QString &title);

@@ -33,13 +33,21 @@ int main(int argc, char *argv[])
     instance.listen();
 
     SessionClient client{parser.value(socketOption)};
-    ChatWindow chat;
-    QObject::connect(&client, &SessionClient::supervisorLine, &chat, &ChatWindow::showSupervisorLine);
-    QObject::connect(&client, &SessionClient::notice, &chat, &ChatWindow::showNotice);
-    QObject::connect(&chat, &ChatWindow::lineTyped, &client, &SessionClient::sendChat);
-    QObject::connect(&instance, &SessionInstance::showRequested, &chat, &ChatWindow::open);
+    // The window (and with it fonts and styles) is made the first time it is needed: most
+    // sessions never see it, and the helper stays small.
+    std::unique_ptr<ChatWindow> chatWindow;
+    const auto chat = [&]() -> ChatWindow & {
+        if (!chatWindow) {
+            chatWindow = std::make_unique<ChatWindow>();
+            QObject::connect(chatWindow.get(), &ChatWindow::lineTyped, &client, &SessionClient::sendChat);
+        }
+        return *chatWindow;
+    };
+    QObject::connect(&client, &SessionClient::supervisorLine, &app, [&](const QString &text) { chat().showSupervisorLine(text); });
+    QObject::connect(&client, &SessionClient::notice, &app, [&](const QString &text) { chat().showNotice(text); });
+    QObject::connect(&instance, &SessionInstance::showRequested, &app, [&] { chat().open(); });
     if (parser.isSet(chatOption))
-        chat.open();
+        chat().open();
 
     // X11 desktops: the active window. Wayland compositors do not show other programs'
     // windows to an ordinary client, so the session is reported with its application unknown.
