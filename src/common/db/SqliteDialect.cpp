@@ -69,6 +69,16 @@ QVariant SqliteDialect::timestampValue(const QDateTime &value) const
     return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+// SQLite runs a correlated NOT EXISTS once per row without an index to help it; NOT IN over
+// an uncorrelated list is read once into a transient index.
+QString SqliteDialect::valueNotInStored(const QString &expr, const QString &table, const QString &column,
+                                        const QString &where) const
+{
+    return QStringLiteral("(") + expr + QStringLiteral(" IS NOT NULL AND ") + expr + QStringLiteral(" NOT IN (SELECT ")
+        + table + QLatin1Char('.') + column + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + where
+        + QStringLiteral(" AND ") + table + QLatin1Char('.') + column + QStringLiteral(" IS NOT NULL))");
+}
+
 QString SqliteDialect::schemaResource() const
 {
     return QStringLiteral(":/schema/sqlite.sql");

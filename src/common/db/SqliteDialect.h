@@ -19,6 +19,8 @@ public:
     QVariant periodStart(QDate first) const override;
     QVariant periodEnd(QDate last) const override;
     QVariant timestampValue(const QDateTime &value) const override;
+    QString valueNotInStored(const QString &expr, const QString &table, const QString &column,
+                             const QString &where) const override;
 
 protected:
     QString schemaResource() const override;
