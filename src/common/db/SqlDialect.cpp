@@ -94,7 +94,7 @@ QString SqlDialect::schemaScript() const
 
 QStringList SqlDialect::schemaStatements() const
 {
-    return splitStatements(schemaScript());
+    return splitStatements(schemaScript()) + extraSchemaStatements();
 }
 
 QStringList SqlDialect::splitStatements(const QString &script)

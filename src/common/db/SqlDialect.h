@@ -70,6 +70,8 @@ public:
 
 protected:
     virtual QString schemaResource() const = 0;
+    // Statements the backend adds after its creation script.
+    virtual QStringList extraSchemaStatements() const { return {}; }
     // LIKE pattern text matching any text that ends with suffix, wildcards escaped with '\'.
     static QString likeSuffixPattern(const QString &suffix, bool escapeBrackets);
 };
