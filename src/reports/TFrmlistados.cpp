@@ -340,7 +340,6 @@ void TFrmlistados::afterLogin(const QString &server, const QString &database, co
     }
     TreeView_TabReportsClick();
     m_runArmed = true;
-    TreeView_TabReports->setExpandsOnDoubleClick(true);
     first->setExpanded(true);
     cmb_ord_TabReport->setCurrentIndex(0);
     cmb_ord_TabReport_1->setCurrentIndex(0);
@@ -391,6 +390,11 @@ void TFrmlistados::BtnViewClick()
 void TFrmlistados::TreeView_TabReportsChange()
 {
     TreeView_TabReportsClick();
+    // Once armed, a node opens when it is selected, by mouse or keyboard.
+    if (m_runArmed) {
+        if (QTreeWidgetItem *item = TreeView_TabReports->currentItem())
+            item->setExpanded(true);
+    }
     const int report = selectedReport();
     if (m_runArmed && report >= 0)
         RunReport(report, Caller::Tree);

@@ -207,11 +207,16 @@ private slots:
         add->click();
         QCOMPARE(dlg.entries(1), QStringList{"o'neil"});
         QCOMPARE(dlg.availableValues(1), (QStringList{"ana", "bob"}));
-        // The same text in another case is not added again.
-        box->setEditText("O'NEIL");
+        // Text typed into the box is no value of the log: nothing is added, even when it
+        // names one, until that value is chosen.
+        box->setEditText("carol");
+        add->click();
+        box->setCurrentIndex(0);
+        box->setEditText("bobby");
         add->click();
         QCOMPARE(dlg.entries(1), QStringList{"o'neil"});
-        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(dlg.availableValues(1), (QStringList{"ana", "bob"}));
+        QVERIFY(m_messages.isEmpty());
         dlg.findChild<QCheckBox *>("chk_activate")->setChecked(true);
         // Changes in one category stay while another is shown.
         tree->setCurrentItem(tree->topLevelItem(2));
@@ -238,6 +243,28 @@ private slots:
         dlg.prepare(0, "Navegación web", "Dominio de dirección URL", QDate(2030, 1, 1), QDate(2030, 1, 1));
         QVERIFY(dlg.availableValues(1).isEmpty());
         QCOMPARE(dlg.entries(1), QStringList{"o'neil"});
+    }
+
+    // A value offered in another letter case than an entry is not added twice.
+    void addKnowsEntriesInAnyCase()
+    {
+        auto d = datos(DbBackend::SQLite);
+        d->ADOConnection.execute("INSERT INTO LOG_HTTP (USUARIO, EQUIPO, DATE, DOMINIO, URL, ESTADO) VALUES "
+                                 "('O''NEIL', 'PC02', '2024-03-10 14:00:00', 'b.com', 'http://b.com/', 0)");
+        FilterStore(d->ADOConnection).save(0, {}, {QStringList{}, QStringList{"o'neil"}, QStringList{}});
+        QWidget parent;
+        TFrmExcepcionesFilter dlg(*d, &parent);
+        dlg.prepare(0, "Navegación web", "Dominio de dirección URL", day10, day10);
+        dlg.findChild<QTreeWidget *>("TreeView")->setCurrentItem(dlg.findChild<QTreeWidget *>("TreeView")->topLevelItem(1));
+        auto *box = dlg.findChild<QComboBox *>("cmb_aux_TabReport");
+        const int index = box->findText("O'NEIL");
+        QVERIFY(index >= 0);
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        m_messages.clear();
+        dlg.findChild<QPushButton *>("BtnAdd")->click();
+        QCOMPARE(dlg.entries(1), QStringList{"o'neil"});
+        QCOMPARE(m_messages.size(), 1);
     }
 
     // A picture for a person to look at: PALVORIN_SCREENSHOT_DIR=<folder>.

@@ -91,6 +91,21 @@ private slots:
         QCOMPARE(node(5)->text(0), "Aplicaciones utilizadas");
     }
 
+    // Once started, selecting a node opens it, by mouse and by keyboard.
+    void selectionExpands()
+    {
+        auto *tree = child<QTreeWidget>("TreeView_TabReports");
+        QVERIFY(!node(7)->isExpanded());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node(7)).center());
+        QCOMPARE(w->selectedReport(), 7);
+        QVERIFY(node(7)->isExpanded());
+        node(7)->setExpanded(false);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(w->selectedReport(), 9);
+        QVERIFY(node(9)->isExpanded());
+    }
+
     void runsAndOrdering()
     {
         child<QDateEdit>("DateTime_1_TabReport")->setDate(QDate(2024, 3, 10));
