@@ -10,6 +10,11 @@
 #include "db/DbConnection.h"
 #include "db/DbError.h"
 
+#ifdef PALVORIN_HAVE_REPORT_PREVIEW
+#include "ReportGridData.h"
+#include "ReportTemplate.h"
+#endif
+
 #include <QTest>
 
 #include <map>
@@ -310,6 +315,25 @@ private slots:
         QFETCH(qint64, seconds);
         QFETCH(QString, text);
         QCOMPARE(ReportCatalog::durationText(seconds), text);
+    }
+
+    // Every shipped layout names only columns of its own report.
+    void templatesFitTheirReports()
+    {
+#ifdef PALVORIN_HAVE_REPORT_PREVIEW
+        const QString folder = qEnvironmentVariable("PALVORIN_SOURCE_DIR") + "/data/reports/templates/";
+        for (int report = 0; report < ReportCatalog::ReportCount; ++report) {
+            const ReportGridData data(report, std::make_shared<ReportResult>(), ReportTexts());
+            const QString file = ReportCatalog::report(report).templateFile;
+            try {
+                QVERIFY(!ReportTemplate::load(folder + file, &data).columns.empty());
+            } catch (const TemplateError &e) {
+                QFAIL(e.what());
+            }
+        }
+#else
+        QSKIP("the print preview is not part of this build");
+#endif
     }
 
     // Timestamps as stored by outside writers: text with 'T' and fractions too.
