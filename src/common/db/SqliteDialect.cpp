@@ -158,11 +158,10 @@ bool SqliteDialect::upgradeTimestamps(QSqlDatabase &db, QString *error)
     QStringList pending;   // logs present without their triggers
     {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT type, lower(name) FROM sqlite_master WHERE type IN ('table', 'trigger')"))) {
-            if (error)
-                *error = q.lastError().text();
-            return false;
-        }
+        // A file that cannot be read (not a database) has nothing to upgrade: the statements
+        // run on it report that themselves.
+        if (!q.exec(QStringLiteral("SELECT type, lower(name) FROM sqlite_master WHERE type IN ('table', 'trigger')")))
+            return true;
         QStringList tables;
         QStringList triggers;
         while (q.next())

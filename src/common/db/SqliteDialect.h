@@ -38,7 +38,8 @@ public:
     // Rewrites the rows already stored in the 'T' form.
     static QString canonicalTimestampUpdate(const QString &table, const QStringList &columns);
     // A database made before the triggers: adds them and rewrites its rows, once. Returns
-    // false (nothing changed) when the file cannot be written; throws nothing.
+    // false (nothing changed) when the file cannot be written; a file that is no database
+    // is left to the statements that use it. Throws nothing.
     static bool upgradeTimestamps(QSqlDatabase &db, QString *error = nullptr);
 
 protected:
