@@ -137,6 +137,10 @@ int ExportCommand::run(const QStringList &arguments)
                               usageError);
         const QDate first = dateArgument(parser, QStringLiteral("from"));
         const QDate last = dateArgument(parser, QStringLiteral("to"));
+        if (first > last)
+            throw ExportError(QStringLiteral("--from %1 is later than --to %2").arg(first.toString(Qt::ISODate),
+                                                                                  last.toString(Qt::ISODate)),
+                              usageError);
         const QString format = parser.value(QStringLiteral("format")).trimmed().toLower();
         // "time" and "sql" are measurement aids for bench/reports.sh.
         const bool aid = format == QLatin1String("time") || format == QLatin1String("sql");
