@@ -143,9 +143,27 @@ void MaintenanceService::deleteGroup(int id)
 
 std::optional<int> MaintenanceService::groupByName(const QString &name)
 {
+    const QList<int> ids = groupsNamed(name);
+    if (ids.isEmpty())
+        return std::nullopt;
+    return ids.first();
+}
+
+QList<int> MaintenanceService::groupsNamed(const QString &name)
+{
+    QList<int> ids;
     QSqlQuery query = m_connection.run(QStringLiteral("SELECT ID FROM grupos WHERE Nombre = :nombre ORDER BY ID"),
                                        {{QStringLiteral("nombre"), name}});
-    if (query.next())
-        return query.value(0).toInt();
-    return std::nullopt;
+    while (query.next())
+        ids.append(query.value(0).toInt());
+    return ids;
+}
+
+QList<std::pair<int, QString>> MaintenanceService::groups()
+{
+    QList<std::pair<int, QString>> rows;
+    QSqlQuery query = m_connection.run(QStringLiteral("SELECT ID, Nombre FROM grupos ORDER BY ID"));
+    while (query.next())
+        rows.append({query.value(0).toInt(), query.value(1).toString()});
+    return rows;
 }

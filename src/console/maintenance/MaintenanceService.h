@@ -42,6 +42,10 @@ public:
     void deleteGroup(int id);
     // The id of the group named name (as the database compares names), if any.
     std::optional<int> groupByName(const QString &name);
+    // Every group named name, ascending ID.
+    QList<int> groupsNamed(const QString &name);
+    // (ID, Nombre) of every group, ascending ID: the order of the group lists.
+    QList<std::pair<int, QString>> groups();
 
 private:
     template<typename Work> void inTransaction(Work work);
