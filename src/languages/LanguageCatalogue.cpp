@@ -96,6 +96,38 @@ QStringList LanguageCatalogue::keptFormNames()
             QStringLiteral("FrmVol"),        QStringLiteral("FrmWol")};
 }
 
+QString LanguageCatalogue::languageFilePath(const QString &languageDir, const QString &formName)
+{
+    const QString wanted = formName + QStringLiteral(".sil");
+    const QDir dir(languageDir);
+    if (!QFileInfo::exists(dir.filePath(wanted))) {
+        // Windows-made installations do not care for letter case: FrmAcercade.sil is FrmAcercaDe's.
+        const QStringList present = dir.entryList({QStringLiteral("*.sil"), QStringLiteral("*.SIL")}, QDir::Files);
+        for (const QString &name : present)
+            if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+                return dir.filePath(name);
+    }
+    return dir.filePath(wanted);
+}
+
+QStringList LanguageCatalogue::filesKeptInStep(const QString &languageDir)
+{
+    QStringList paths;
+    for (const QString &form : keptFormNames()) {
+        const QString path = languageFilePath(languageDir, form);
+        if (QFileInfo::exists(path))
+            paths.append(path);
+        else
+            qCInfo(lcLanguages) << "no language file to keep in step:" << path;
+    }
+    // Texts are positional in every language file of the folder, listed or not.
+    const QDir dir(languageDir);
+    for (const QString &name : dir.entryList({QStringLiteral("*.sil"), QStringLiteral("*.SIL")}, QDir::Files, QDir::Name))
+        if (!paths.contains(dir.filePath(name)))
+            paths.append(dir.filePath(name));
+    return paths;
+}
+
 QList<LanguageCatalogue::FlagName> LanguageCatalogue::readFlagNames(const QString &flagsIniPath)
 {
     const IniDocument doc = IniDocument::load(flagsIniPath);
@@ -178,12 +210,7 @@ LanguageCatalogue::SaveResult LanguageCatalogue::save(const QString &configPath,
         names.append(entry.name);
 
     std::vector<PendingFile> files;
-    for (const QString &form : keptFormNames()) {
-        const QString path = QDir(languageDir).filePath(form + QStringLiteral(".sil"));
-        if (!QFileInfo::exists(path)) {
-            qCInfo(lcLanguages) << "no language file to keep in step:" << path;
-            continue;
-        }
+    for (const QString &path : filesKeptInStep(languageDir)) {
         PendingFile file{path, {}, {}, {}};
         QString error;
         if (!readAll(path, file.oldBytes, error))

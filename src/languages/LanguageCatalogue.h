@@ -42,6 +42,12 @@ public:
     // The windows whose language files the catalogue keeps in step, in the options list's order.
     static QStringList keptFormNames();
 
+    // A window's language file in languageDir, found without regard to letter case.
+    static QString languageFilePath(const QString &languageDir, const QString &formName);
+    // Every language file a save rewrites: the kept windows' files that are there, then any other
+    // .sil file of the folder (all of them number their languages alike).
+    static QStringList filesKeptInStep(const QString &languageDir);
+
     // The names of section Ico of flags.ini (flag numbers in order) with their picture file names.
     struct FlagName
     {
@@ -52,7 +58,7 @@ public:
 
     static LoadResult load(const QString &configPath);
 
-    // Rewrites every kept language file in languageDir (files that are not there are left out)
+    // Rewrites every file of filesKeptInStep(languageDir)
     // for the entries' names and count, then the catalogue in configPath. All new files are
     // written to temporary files first and only then put in place; when any step fails, every
     // file keeps its old content and the result names the file that failed.

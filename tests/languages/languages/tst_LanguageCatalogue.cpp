@@ -75,8 +75,11 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("database"))));
         // Every kept file but one (a missing file is left out), one of them with another delimiter.
         for (const QString &form : LanguageCatalogue::keptFormNames())
-            if (form != QLatin1String("FrmVol"))
+            if (form != QLatin1String("FrmVol") && form != QLatin1String("FrmListados"))
                 writeBytes(silPath(form), form == QLatin1String("FrmPass") ? PipeFile : TwoLanguages);
+        // Letter case as a Windows installation wrote it, and a window of the folder that is not listed.
+        writeBytes(silPath(QStringLiteral("Frmlistados")), TwoLanguages);
+        writeBytes(silPath(QStringLiteral("FrmDesigner")), TwoLanguages);
         writeBytes(configPath(), "[Languages]\nEspañol=0\nEnglish=1\n[Language]\nLanguage=1\n");
     }
 
@@ -87,9 +90,13 @@ private Q_SLOTS:
                                                              QStringLiteral("Català")}));
         QVERIFY2(result.ok(), qPrintable(result.failedFile + result.error));
         QVERIFY(!QFile::exists(silPath(QStringLiteral("FrmVol"))));
-        for (const QString &form : LanguageCatalogue::keptFormNames()) {
-            if (form == QLatin1String("FrmVol") || form == QLatin1String("FrmPass"))
-                continue;
+        QVERIFY(!QFile::exists(silPath(QStringLiteral("FrmListados"))));
+        QStringList forms = LanguageCatalogue::keptFormNames();
+        forms.removeAll(QStringLiteral("FrmVol"));
+        forms.removeAll(QStringLiteral("FrmPass"));
+        forms.removeAll(QStringLiteral("FrmListados"));
+        forms << QStringLiteral("Frmlistados") << QStringLiteral("FrmDesigner");
+        for (const QString &form : forms) {
             const QByteArray bytes = readBytes(silPath(form));
             const LanguageFile file = LanguageFile::parse(bytes);
             QCOMPARE(file.languageNames(), (QStringList{QStringLiteral("Español"), QStringLiteral("English"),
@@ -122,9 +129,11 @@ private Q_SLOTS:
                    "[Language names - for internal use only!]\nLanguage_1=Español\nLanguage_2=English\nLanguage_3=Català\n"
                    "[Strings]\nHola=Hola%Hello%Hola%\n");
         QVERIFY(LanguageCatalogue::save(configPath(), languageDir(), entries(three.mid(0, 2))).ok());
-        for (const QString &form : LanguageCatalogue::keptFormNames()) {
-            if (form == QLatin1String("FrmVol"))
-                continue;
+        QStringList forms = LanguageCatalogue::keptFormNames();
+        forms.removeAll(QStringLiteral("FrmVol"));
+        forms.removeAll(QStringLiteral("FrmListados"));
+        forms << QStringLiteral("Frmlistados") << QStringLiteral("FrmDesigner");
+        for (const QString &form : forms) {
             const LanguageFile file = LanguageFile::load(silPath(form));
             QCOMPARE(file.languageCount(), 2);
             QVERIFY(!IniDocument::load(silPath(form)).hasKey(LanguageFile::namesSection(), QStringLiteral("Language_3")));
