@@ -110,7 +110,7 @@ TFrmOpciones::TFrmOpciones(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
     layout->addWidget(buttons);
-    resize(640, 460);
+    resize(660, 540);
 
     for (const QString &form : LanguageCatalogue::keptFormNames())
         new QTreeWidgetItem(m_files, {form + QStringLiteral(".sil"), QString()});
