@@ -1,6 +1,7 @@
 #include "TFrmOpen.h"
 
 #include "ActionsLog.h"
+#include "ActionsResources.h"
 #include "ChoiceGridDelegate.h"
 #include "KeypadGlyphs.h"
 #include "lang/WindowLanguage.h"
@@ -32,6 +33,7 @@ constexpr int kListWidth = 300;
 TFrmOpen::TFrmOpen(int language, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
+    initActionsResources();
     setObjectName(QStringLiteral("FrmOpen"));
     setModal(true);
     // The thin border of a window without a title bar.
@@ -173,11 +175,20 @@ void TFrmOpen::showLocked()
 {
     m_labelTop->setText(text("Error") % u'5');
     m_grid->hide();
+    enableKeys(false);
+}
+
+void TFrmOpen::enableKeys(bool all)
+{
+    // Locked, only the keys that act look alive.
+    for (const auto &[name, key] : m_keys)
+        key->setEnabled(all || name == QLatin1String("T_esc") || name == QLatin1String("T_atras"));
 }
 
 void TFrmOpen::showFirstScreen()
 {
     m_paso = 0;
+    enableKeys(true);
     m_grid->show();
     if (m_accion == Accion::ApagarTodos) {
         m_labelTop->setText(text("Modo_S"));

@@ -74,6 +74,7 @@ private:
     void showFirstScreen();
     void showSecondScreen();
     void showLocked();
+    void enableKeys(bool all);
     void setRows(const QStringList &rows, int width = -1);
     int chosenRow() const;
     QString text(const char *key) const;

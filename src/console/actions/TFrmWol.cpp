@@ -1,6 +1,7 @@
 #include "TFrmWol.h"
 
 #include "ActionsLog.h"
+#include "ActionsResources.h"
 #include "WakeOnLan.h"
 #include "config/ProgramFolder.h"
 #include "db/DbConnection.h"
@@ -29,6 +30,7 @@ bool isLearnt(const QString &mac)
 TFrmWol::TFrmWol(DbConnection &connection, int language, QWidget *parent)
     : QDialog(parent), m_connection{connection}
 {
+    initActionsResources();
     setObjectName(QStringLiteral("FrmWol"));
     setWindowTitle(QStringLiteral("Encendido remoto W.O.L."));
     setWindowIcon(QIcon(QStringLiteral(":/actions/wake-on-lan.png")));
@@ -66,7 +68,8 @@ TFrmWol::TFrmWol(DbConnection &connection, int language, QWidget *parent)
     m_tree->setHeaderHidden(true);
     m_tree->setColumnCount(1);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->setSelectionMode(QAbstractItemView::NoSelection);
+    m_tree->setFocusPolicy(Qt::NoFocus);
     m_tree->setUniformRowHeights(true);
     layout->addWidget(m_tree, 1);
 

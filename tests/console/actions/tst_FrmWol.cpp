@@ -123,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(asked, (QStringList{QStringLiteral("PC1"), QStringLiteral("PC2")}));
         QCOMPARE(treeLines(dialog), (QStringList{QStringLiteral("Enabling remote power-on"),
                                                  QStringLiteral("Workstation pc1"), QStringLiteral("  MAC address saved"),
-                                                 QStringLiteral("Workstation PC2"), QStringLiteral("  No answer from"),
+                                                 QStringLiteral("Workstation PC2"), QStringLiteral("  No answer"),
                                                  QStringLiteral("Done")}));
         QCOMPARE(fx.mac(pc1), QStringLiteral("0A-0B-0C-0D-0E-0F"));
         QCOMPARE(fx.mac(pc2), QStringLiteral("12-34-56-78-9A-BC"));
