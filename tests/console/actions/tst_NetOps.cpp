@@ -5,6 +5,8 @@
 #include "WakeOnLan.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
@@ -47,7 +49,11 @@ public:
     }
     quint16 port() const { return m_port; }
     int requests() const { return m_requests; }
-    QByteArray lastRequest() const { return m_lastRequest; }
+    QByteArray lastRequest() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_lastRequest;
+    }
 
 private:
     void serve()
@@ -64,7 +70,10 @@ private:
             if (got <= 0)
                 continue;
             request.truncate(got);
-            m_lastRequest = request;
+            {
+                QMutexLocker lock(&m_mutex);
+                m_lastRequest = request;
+            }
             ++m_requests;
             const QByteArray reply = m_builder(request);
             if (!reply.isEmpty())
@@ -78,6 +87,7 @@ private:
     quint16 m_port{0};
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_requests{0};
+    mutable QMutex m_mutex;
     QByteArray m_lastRequest;
     std::thread m_thread;
 };
