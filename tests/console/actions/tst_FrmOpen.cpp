@@ -207,6 +207,9 @@ private Q_SLOTS:
     {
         Harness h(TFrmOpen::Accion::ApagarTodos, {});
         QWidget *panel = h.dialog.findChild<QWidget *>(QStringLiteral("Panel"));
+        // The window is placed when it is shown: read its position once that has settled.
+        QVERIFY(QTest::qWaitForWindowExposed(&h.dialog));
+        QCoreApplication::processEvents();
         const QPoint before = h.dialog.pos();
         const QPoint at(5, 5);
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(panel->mapToGlobal(at)),
