@@ -6,8 +6,15 @@
 # Each case runs once to warm up, then RUNS times; the figures are the medians. Prints the
 # ratios; the last line sums up the worst ratio of the rankings and the worst times.
 #
+# Then a large exclusion list: FILTER_ENTRIES web domains (default 100000: synthetic ones plus
+# about half of the log's own) stored as exceptions of the web reports, in mode "exclude" and
+# "keep only"; reports 1 and 0 over 7 days, the program against the bare filtered statement
+# and the bare statement without the filter.
+#
 #   bench/reports.sh [SIZES] [BACKENDS]   e.g. bench/reports.sh "1000000 10000000" "sqlite postgresql"
 #   RUNS=5 bench/reports.sh               measured runs per case (default 3)
+#   REPORTS="1 5" bench/reports.sh        reports of the first table (default all sixteen)
+#   FILTER_ENTRIES=0 bench/reports.sh     no large-filter case
 #   BUILD_DIR=build-x bench/reports.sh
 #   BENCH_DATA=dir                        where the SQLite databases are cached (default build/bench-data)
 # SQLite databases take a while to create at 10M rows: they are kept and reused. PostgreSQL
@@ -21,6 +28,8 @@ ROOT=$PWD
 SIZES=${1:-"1000000 10000000"}
 BACKENDS=${2:-"sqlite postgresql"}
 RUNS=${RUNS:-3}
+REPORTS=${REPORTS:-$(seq 0 15)}
+FILTER_ENTRIES=${FILTER_ENTRIES:-100000}
 BUILD_DIR=${BUILD_DIR:-build}
 CACHE=${BENCH_DATA:-$ROOT/build/bench-data}
 UNTIL="2024-06-30 23:59:59"
@@ -102,12 +111,91 @@ bare() { # backend sql: milliseconds
     echo $(( (t1 - t0) / 1000000 ))
 }
 
+run_sql() { # backend sql: runs it, output dropped
+    if [ "$1" = sqlite ]; then
+        sqlite3 "$DB" "$2" >/dev/null
+    else
+        psql_bench "$DB" -c "$2" >/dev/null
+    fi
+}
+
+query_value() { # backend sql: the first value
+    if [ "$1" = sqlite ]; then
+        sqlite3 "$DB" "$2"
+    else
+        psql_bench "$DB" -c "$2"
+    fi
+}
+
+# Stores FILTER_ENTRIES exceptions of the web reports and measures reports 1 and 0 with them.
+filter_case() { # backend size
+    local backend=$1 size=$2 true=1
+    [ "$FILTER_ENTRIES" -gt 0 ] || return 0
+    if [ "$backend" = sqlite ]; then
+        # A copy: the cached database stays without exceptions.
+        cp "$DB" "$WORK/filters.db"
+        DB="$WORK/filters.db"
+        printf '[CONNECTION]\nTYPE=0\n\n[DBOFILES]\n%s=\n\n[OPERATOR]\nADMIN=\n' "$DB" >"$HOME_DIR/database/config.ini"
+    else
+        true=true
+    fi
+    local from report mode args plain sql line b p first all rows
+    from=$(date -d "$LAST_DAY - 6 days" +%F)
+    declare -A plain_sql
+    for report in 1 0; do
+        plain_sql[$report]=$(PALVORIN_HOME="$HOME_DIR" "$STAGE/palvorin-reports" export --report "$report" --from "$from" --to "$LAST_DAY" --format sql)
+    done
+    local real=$((FILTER_ENTRIES / 2))
+    if [ "$backend" = sqlite ]; then
+        run_sql sqlite "INSERT INTO FILTERS (TYPE, HTTP) SELECT DISTINCT 0, DOMINIO FROM LOG_HTTP WHERE DOMINIO IS NOT NULL AND length(DOMINIO) % 2 = 0 LIMIT $real;
+            WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $FILTER_ENTRIES - (SELECT COUNT(*) FROM FILTERS))
+            INSERT INTO FILTERS (TYPE, HTTP) SELECT 0, 'filter-' || i || '.example' FROM n;"
+    else
+        run_sql postgresql "INSERT INTO FILTERS (TYPE, HTTP) SELECT 0, d FROM (SELECT DISTINCT DOMINIO AS d FROM LOG_HTTP WHERE DOMINIO IS NOT NULL AND length(DOMINIO) % 2 = 0 LIMIT $real) x"
+        run_sql postgresql "INSERT INTO FILTERS (TYPE, HTTP) SELECT 0, 'filter-' || i || '.example' FROM generate_series(1, $FILTER_ENTRIES - (SELECT COUNT(*) FROM FILTERS)) i"
+        run_sql postgresql "ANALYZE FILTERS"
+    fi
+    local entries
+    entries=$(query_value "$backend" "SELECT COUNT(*) FROM FILTERS WHERE TYPE = 0")
+    printf "\n%-10s %-9s %-8s %8s %6s %9s %10s %10s %10s %10s %7s %7s\n" backend rows filter entries report result first_ms all_ms bare_ms nofilt_ms ratio cost
+    for mode in 0 1; do
+        run_sql "$backend" "UPDATE opciones SET activate_filter_http = $true, type_filter_http = $mode"
+        for report in 1 0; do
+            args=(export --report "$report" --from "$from" --to "$LAST_DAY")
+            sql=$(PALVORIN_HOME="$HOME_DIR" "$STAGE/palvorin-reports" "${args[@]}" --format sql)
+            plain=${plain_sql[$report]}
+            bare "$backend" "$sql" >/dev/null
+            bare "$backend" "$plain" >/dev/null
+            PALVORIN_HOME="$HOME_DIR" "$STAGE/palvorin-reports" "${args[@]}" --format time >/dev/null
+            local bares=() plains=() firsts=() alls=()
+            for _ in $(seq "$RUNS"); do
+                bares+=("$(bare "$backend" "$sql")")
+                plains+=("$(bare "$backend" "$plain")")
+                line=$(PALVORIN_HOME="$HOME_DIR" "$STAGE/palvorin-reports" "${args[@]}" --format time)
+                firsts+=("$(field first_ms "$line")")
+                alls+=("$(field all_ms "$line")")
+                rows=$(field rows "$line")
+            done
+            b=$(median "${bares[@]}"); p=$(median "${plains[@]}"); first=$(median "${firsts[@]}"); all=$(median "${alls[@]}")
+            local ratio cost
+            ratio=$(awk -v a="$all" -v b="$b" 'BEGIN { printf "%.2f", a / (b < 1 ? 1 : b) }')
+            cost=$(awk -v a="$b" -v b="$p" 'BEGIN { printf "%.2f", a / (b < 1 ? 1 : b) }')
+            local name
+            name=$([ "$mode" = 0 ] && echo exclude || echo keeponly)
+            printf "%-10s %-9s %-8s %8s %6s %9s %10s %10s %10s %10s %7s %7s\n" "$backend" "$size" "$name" "$entries" "$report" "$rows" "$first" "$all" "$b" "$p" "$ratio" "$cost"
+            filter_summary+=" ${backend}_${size}_${name}_r${report}_first_ms=$first ${backend}_${size}_${name}_r${report}_program_vs_bare=$ratio ${backend}_${size}_${name}_r${report}_filtered_vs_unfiltered=$cost"
+        done
+    done
+    run_sql "$backend" "UPDATE opciones SET activate_filter_http = $([ "$backend" = sqlite ] && echo 0 || echo false)"
+}
+
 field() { # name line
     sed -E "s/.*$1=([0-9.]+).*/\\1/" <<<"$2"
 }
 
 greater() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
+filter_summary=""
 declare -A worst_ratio worst_ratio_at worst_first worst_first_at worst_week worst_week_at
 printf "%-10s %-9s %-6s %6s %9s %10s %10s %10s %7s\n" backend rows period report result first_ms all_ms bare_ms ratio
 for backend in $BACKENDS; do
@@ -121,7 +209,7 @@ for backend in $BACKENDS; do
         prepare "$backend" "$size"
         for days in 7 30; do
             from=$(date -d "$LAST_DAY - $((days - 1)) days" +%F)
-            for report in $(seq 0 15); do
+            for report in $REPORTS; do
                 args=(export --report "$report" --from "$from" --to "$LAST_DAY")
                 sql=$(PALVORIN_HOME="$HOME_DIR" "$STAGE/palvorin-reports" "${args[@]}" --format sql)
                 bare "$backend" "$sql" >/dev/null
@@ -148,11 +236,16 @@ for backend in $BACKENDS; do
                     worst_week[$backend]=$all; worst_week_at[$backend]="report $report ${size}"; fi
             done
         done
+        filter_case "$backend" "$size"
         [ "$backend" = sqlite ] || psql_bench postgres -c "DROP DATABASE $DB" >/dev/null
     done
 done
-summary="SUMMARY (medians of $RUNS)"
+# One line of key=value pairs (places as report_period_size, blanks as underscores).
+summary="SUMMARY runs=$RUNS"
 for backend in $BACKENDS; do
-    summary+=" | $backend: rankings worst program/bare ${worst_ratio[$backend]}x (${worst_ratio_at[$backend]:-}), log reports worst first screen ${worst_first[$backend]} ms (${worst_first_at[$backend]:-}), worst 7-day all rows ${worst_week[$backend]} ms (${worst_week_at[$backend]:-})"
+    at=${worst_ratio_at[$backend]:-none}; fat=${worst_first_at[$backend]:-none}; wat=${worst_week_at[$backend]:-none}
+    summary+=" ${backend}_rankings_worst_ratio=${worst_ratio[$backend]} ${backend}_rankings_worst_at=${at// /_}"
+    summary+=" ${backend}_first_screen_worst_ms=${worst_first[$backend]} ${backend}_first_screen_worst_at=${fat// /_}"
+    summary+=" ${backend}_7day_all_worst_ms=${worst_week[$backend]} ${backend}_7day_all_worst_at=${wat// /_}"
 done
-echo "$summary | goals: rankings <= 1.2x, first screen < 200 ms, 7-day on SQLite < 1000 ms"
+echo "$summary$filter_summary goal_rankings_ratio=1.2 goal_first_screen_ms=200 goal_sqlite_7day_ms=1000"

@@ -13,6 +13,7 @@
 #include "db/DbQuery.h"
 #include "db/SqlDialect.h"
 #include "db/PasswordCipher.h"
+#include "db/RememberedConnection.h"
 #include "db/TFrmAcceso.h"
 
 #ifdef PALVORIN_HAVE_REPORT_PREVIEW
@@ -45,12 +46,6 @@ private:
 constexpr int usageError = 2;
 constexpr int loginError = 3;
 
-QString firstKey(const IniDocument &ini, const QString &section, const QString &fallback = {})
-{
-    const QStringList keys = ini.keys(section);
-    return keys.isEmpty() ? fallback : keys.first();
-}
-
 QDate dateArgument(const QCommandLineParser &parser, const QString &option)
 {
     const QDate date = QDate::fromString(parser.value(option).trimmed(), Qt::ISODate);
@@ -72,37 +67,12 @@ void printError(const QString &message)
 
 ConnectionParams ExportCommand::rememberedConnection()
 {
-    const IniDocument ini = IniFile(ProgramFolder::configFile()).read();
-    const int type = ini.intValue(QStringLiteral("CONNECTION"), QStringLiteral("TYPE"), 0);
-    ConnectionParams params;
-    if (type == TFrmAcceso::DatabaseFile) {
-        params.backend = DbBackend::SQLite;
-        params.databaseFile = firstKey(ini, QStringLiteral("DBOFILES"), TFrmAcceso::defaultDatabaseFile());
-        return params;
-    }
-    params.backend = type == TFrmAcceso::DatabaseEngine ? DbBackend::PostgreSQL : DbBackend::SqlServer;
-    const QString server = firstKey(ini, QStringLiteral("SERVERS")).trimmed();
-    if (server.isEmpty())
-        throw std::runtime_error("config.ini remembers no database server; connect once with the reports window");
-    params.host = server;
-    if (params.backend == DbBackend::PostgreSQL) {
-        // "host:port" as the login dialog takes it.
-        const int colon = int(server.lastIndexOf(QLatin1Char(':')));
-        bool ok = false;
-        const int port = colon > 0 ? server.mid(colon + 1).toInt(&ok) : 0;
-        if (ok && !server.left(colon).contains(QLatin1Char(':'))) {
-            params.host = server.left(colon);
-            params.port = port;
-        }
-    }
-    params.database = firstKey(ini, QStringLiteral("DATABASES"), QStringLiteral("sql_plv_2009"));
-    params.osAuthentication = ini.intValue(QStringLiteral("AUTHENTICATION"), QStringLiteral("TYPE"), 0)
-        != TFrmAcceso::DatabaseLogin;
-    if (!params.osAuthentication) {
-        params.user = firstKey(ini, QStringLiteral("USERS"), QStringLiteral("plv_2009"));
-        params.password = DecryptText(ini.value(QStringLiteral("PWD"), params.user));
-    }
-    return params;
+    // The login dialog's own reading of config.ini, so both offer the same connection.
+    const QString path = ProgramFolder::configFile();
+    const IniDocument ini = IniFile(path).read();
+    if (!ini.isReadable())
+        throw std::runtime_error(IniFile::unreadableMessage(path, ini).toStdString());
+    return RememberedConnection::read(ini).firstChoice(ini);
 }
 
 int ExportCommand::main(int argc, char **argv)
@@ -167,6 +137,10 @@ int ExportCommand::run(const QStringList &arguments)
                               usageError);
         const QDate first = dateArgument(parser, QStringLiteral("from"));
         const QDate last = dateArgument(parser, QStringLiteral("to"));
+        if (first > last)
+            throw ExportError(QStringLiteral("--from %1 is later than --to %2").arg(first.toString(Qt::ISODate),
+                                                                                  last.toString(Qt::ISODate)),
+                              usageError);
         const QString format = parser.value(QStringLiteral("format")).trimmed().toLower();
         // "time" and "sql" are measurement aids for bench/reports.sh.
         const bool aid = format == QLatin1String("time") || format == QLatin1String("sql");
@@ -217,7 +191,7 @@ int ExportCommand::run(const QStringList &arguments)
             while (password.endsWith(QLatin1Char('\n')) || password.endsWith(QLatin1Char('\r')))
                 password.chop(1);
         } else {
-            password = DecryptText(ini.value(QStringLiteral("OPERATOR_PWD"), user));
+            password = RememberedConnection::password(ini, QStringLiteral("OPERATOR_PWD"), user);
         }
 
         DbConnection connection;

@@ -85,13 +85,12 @@ QStringList FilterStore::available(int k, int category, QDate first, QDate last)
     const QString logColumn = category == Element ? info.column
                               : category == Users ? QStringLiteral("USUARIO")
                                                   : QStringLiteral("EQUIPO");
-    const QString filterColumn = categoryColumn(k, category);
-    const QString sql = QStringLiteral("SELECT DISTINCT ") + logColumn + QStringLiteral(" FROM ") + info.table
-        + QStringLiteral(" WHERE ") + logColumn + QStringLiteral(" NOT IN (SELECT ") + filterColumn
-        + QStringLiteral(" FROM FILTERS WHERE TYPE = ") + QString::number(k) + QStringLiteral(" AND ") + filterColumn
-        + QStringLiteral(" IS NOT NULL) AND ") + logColumn + QStringLiteral(" IS NOT NULL AND ")
-        + dialect.periodFilter(info.dateColumn) + QStringLiteral(" ORDER BY ")
-        + logColumn;
+    const QString qualified = info.table + QLatin1Char('.') + logColumn;
+    const QString sql = QStringLiteral("SELECT DISTINCT ") + qualified + QStringLiteral(" FROM ") + info.table
+        + QStringLiteral(" WHERE ")
+        + dialect.valueNotInStored(qualified, QStringLiteral("FILTERS"), categoryColumn(k, category),
+                                   QStringLiteral("FILTERS.TYPE = ") + QString::number(k))
+        + QStringLiteral(" AND ") + dialect.periodFilter(info.dateColumn) + QStringLiteral(" ORDER BY ") + qualified;
     QSqlQuery q = m_connection.run(sql, {{QStringLiteral("p1"), dialect.periodStart(first)},
                                          {QStringLiteral("p2"), dialect.periodEnd(last)}});
     QStringList values;
@@ -100,20 +99,25 @@ QStringList FilterStore::available(int k, int category, QDate first, QDate last)
     return values;
 }
 
-QString FilterStore::clause(const QString &qualifiedColumn, int mode, const QStringList &values)
+QString FilterStore::clause(const SqlDialect &dialect, int k, const QString &qualifiedColumn,
+                            const QString &filterColumn, int mode, bool hasEntries)
 {
-    QString text;
-    if (mode == 0) {
-        for (const QString &v : values)
-            text += QStringLiteral(" AND ") + qualifiedColumn + QStringLiteral(" <> ") + SqlDialect::quoteLiteral(v);
-    } else if (mode == 1) {
-        for (const QString &v : values)
-            text += (text.isEmpty() ? QStringLiteral(" AND ( ") : QStringLiteral(" OR ")) + qualifiedColumn
-                + QStringLiteral(" = ") + SqlDialect::quoteLiteral(v);
-        if (!text.isEmpty())
-            text += QStringLiteral(" )");
-    }
-    return text;
+    if (!hasEntries || (mode != 0 && mode != 1))
+        return {};
+    const QString table = QStringLiteral("FILTERS");
+    const QString where = QStringLiteral("FILTERS.TYPE = ") + QString::number(k);
+    return QStringLiteral(" AND ")
+        + (mode == 0 ? dialect.valueNotInStored(qualifiedColumn, table, filterColumn, where)
+                     : dialect.valueInStored(qualifiedColumn, table, filterColumn, where));
+}
+
+QString FilterStore::insertStatement(int k, const QString &filterColumn, int rowCount)
+{
+    QString sql = QStringLiteral("INSERT INTO FILTERS (TYPE,") + filterColumn + QStringLiteral(") VALUES ");
+    const QString row = QStringLiteral("(") + QString::number(k) + QStringLiteral(",:v");
+    for (int i = 0; i < rowCount; ++i)
+        sql += (i ? QStringLiteral(",") : QString()) + row + QString::number(i) + QLatin1Char(')');
+    return sql;
 }
 
 FilterClauses FilterStore::buildClauses(int k)
@@ -121,11 +125,26 @@ FilterClauses FilterStore::buildClauses(int k)
     const Kind &info = kind(k);
     const TFilterSettings settings = readSettings(k);
     FilterClauses clauses;
+    if (!settings.activate[0] && !settings.activate[1] && !settings.activate[2])
+        return clauses;
+    // Which categories have entries at all: an empty list applies nothing in either mode.
+    std::array<bool, 3> hasEntries{};
+    {
+        QSqlQuery q = m_connection.run(QStringLiteral("SELECT COUNT(") + categoryColumn(k, Element) + QStringLiteral("), COUNT(")
+                                       + categoryColumn(k, Users) + QStringLiteral("), COUNT(") + categoryColumn(k, Computers)
+                                       + QStringLiteral(") FROM FILTERS WHERE TYPE = ")
+                                       + QString::number(k));
+        if (q.next())
+            for (int c = 0; c < 3; ++c)
+                hasEntries[std::size_t(c)] = q.value(c).toLongLong() > 0;
+    }
+    const SqlDialect &dialect = m_connection.dialect();
     const auto build = [&](int category, const QString &logColumn) {
-        if (!settings.activate[std::size_t(category)])
+        const auto c = std::size_t(category);
+        if (!settings.activate[c])
             return QString();
-        return clause(info.table + QLatin1Char('.') + logColumn, settings.type[std::size_t(category)],
-                      entries(k, category));
+        return clause(dialect, k, info.table + QLatin1Char('.') + logColumn, categoryColumn(k, category),
+                      settings.type[c], hasEntries[c]);
     };
     clauses.element = build(Element, info.column);
     clauses.users = build(Users, QStringLiteral("USUARIO"));
@@ -138,11 +157,23 @@ void FilterStore::save(int k, const TFilterSettings &settings, const std::array<
     m_connection.beginTransaction();
     try {
         m_connection.execute(QStringLiteral("DELETE FROM FILTERS WHERE TYPE = ") + QString::number(k));
+        // Values are bound, never written into the statement: any text reaches every backend
+        // unchanged (SQL Server would read a plain literal in its single-byte code page).
         for (int category = 0; category < 3; ++category) {
-            const QString insert = QStringLiteral("INSERT INTO FILTERS (TYPE,") + categoryColumn(k, category)
-                + QStringLiteral(") VALUES ( ") + QString::number(k) + QLatin1Char(',');
-            for (const QString &value : lists[std::size_t(category)])
-                m_connection.execute(insert + SqlDialect::quoteLiteral(value) + QLatin1Char(')'));
+            const QStringList &values = lists[std::size_t(category)];
+            const QString column = categoryColumn(k, category);
+            QString fullBatch;
+            for (qsizetype at = 0; at < values.size(); at += InsertBatchRows) {
+                const int rows = int(qMin<qsizetype>(InsertBatchRows, values.size() - at));
+                if (rows == InsertBatchRows && fullBatch.isEmpty())
+                    fullBatch = insertStatement(k, column, rows);
+                QVariantMap params;
+                for (int i = 0; i < rows; ++i)
+                    params.insert(QStringLiteral("v") + QString::number(i), values.at(at + i));
+                m_connection.execute(rows == InsertBatchRows ? fullBatch
+                                                             : insertStatement(k, column, rows),
+                                     params);
+            }
         }
         QString update = QStringLiteral("UPDATE opciones SET ");
         QVariantMap params;

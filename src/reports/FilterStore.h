@@ -6,6 +6,7 @@
 #include <array>
 
 class DbConnection;
+class SqlDialect;
 
 // The three exclusion clauses a run appends (each empty or beginning with " AND").
 struct FilterClauses
@@ -52,12 +53,23 @@ public:
     // Values seen in the log during [first, last] that are not entries, sorted (a null is no
     // value one could enter).
     QStringList available(int k, int category, QDate first, QDate last);
+    // The clauses match the log against the entries stored in FILTERS (a set the database
+    // builds once), so a list of any length costs the same statement text and runs on every
+    // backend; no value is written into the statement.
     FilterClauses buildClauses(int k);
-    // DELETE of the kind's rows, one INSERT per entry, the six switches: all or nothing.
+    // DELETE of the kind's rows, the entries inserted with bound values (several rows per
+    // statement), the six switches: all or nothing.
     void save(int k, const TFilterSettings &settings, const std::array<QStringList, 3> &lists);
 
-    // The clause of one category from its entries (pure; literals with quotes doubled).
-    static QString clause(const QString &qualifiedColumn, int mode, const QStringList &values);
+    // The clause of one category (pure): " AND " + the log column against the kind's stored
+    // entries of filterColumn; mode 0 keeps the rows whose value is none of them (a null
+    // value is dropped), mode 1 those whose value is one of them. Empty when the category has
+    // no entry or the mode is neither.
+    static QString clause(const SqlDialect &dialect, int k, const QString &qualifiedColumn,
+                          const QString &filterColumn, int mode, bool hasEntries);
+    // INSERT of rowCount entries of one category, values bound as :v0, :v1...
+    static QString insertStatement(int k, const QString &filterColumn, int rowCount);
+    static constexpr int InsertBatchRows{500};   // within SQL Server's 1000 rows and 2100 parameters
 
 private:
     QString categoryColumn(int k, int category) const;

@@ -83,6 +83,11 @@ const QHash<QString, QString> &spanish()
         {QStringLiteral("COPIA"), QStringLiteral("Copias")},
         {QStringLiteral("HOJAS"), QStringLiteral("Hojas")},
         {QStringLiteral("EVENTO"), QStringLiteral("Evento")},
+        {QStringLiteral("Atencion"), QStringLiteral("Atención")},
+        {QStringLiteral("exportarnada"), QStringLiteral("No se muestra ningún informe que exportar.")},
+        {QStringLiteral("exportarincompleto"),
+         QStringLiteral("El informe que se muestra está incompleto porque su consulta falló. "
+                        "Vuelva a consultarlo antes de exportarlo.")},
     };
     return texts;
 }

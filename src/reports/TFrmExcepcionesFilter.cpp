@@ -238,8 +238,12 @@ void TFrmExcepcionesFilter::refillEntries()
 
 void TFrmExcepcionesFilter::BtnAddClick()
 {
-    const QString value = cmb_aux_TabReport->currentText();
-    if (m_category < 0 || value.isEmpty())
+    // Only a value the box offers, chosen there: text typed over it is not an entry.
+    const int index = cmb_aux_TabReport->currentIndex();
+    if (m_category < 0 || index < 0)
+        return;
+    const QString value = cmb_aux_TabReport->itemText(index);
+    if (cmb_aux_TabReport->currentText() != value || !m_avail[std::size_t(m_category)].contains(value))
         return;
     for (int i = 0; i < PTListView->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = PTListView->topLevelItem(i);
@@ -255,9 +259,7 @@ void TFrmExcepcionesFilter::BtnAddClick()
     avail.removeOne(value);
     {
         const QSignalBlocker block(cmb_aux_TabReport);
-        const int index = cmb_aux_TabReport->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (index >= 0)
-            cmb_aux_TabReport->removeItem(index);
+        cmb_aux_TabReport->removeItem(index);
         cmb_aux_TabReport->setCurrentIndex(-1);
         cmb_aux_TabReport->setEditText(QString());
     }

@@ -340,7 +340,6 @@ void TFrmlistados::afterLogin(const QString &server, const QString &database, co
     }
     TreeView_TabReportsClick();
     m_runArmed = true;
-    TreeView_TabReports->setExpandsOnDoubleClick(true);
     first->setExpanded(true);
     cmb_ord_TabReport->setCurrentIndex(0);
     cmb_ord_TabReport_1->setCurrentIndex(0);
@@ -391,6 +390,11 @@ void TFrmlistados::BtnViewClick()
 void TFrmlistados::TreeView_TabReportsChange()
 {
     TreeView_TabReportsClick();
+    // Once armed, a node opens when it is selected, by mouse or keyboard.
+    if (m_runArmed) {
+        if (QTreeWidgetItem *item = TreeView_TabReports->currentItem())
+            item->setExpanded(true);
+    }
     const int report = selectedReport();
     if (m_runArmed && report >= 0)
         RunReport(report, Caller::Tree);
@@ -505,6 +509,7 @@ void TFrmlistados::showGrid(int report)
     }
     m_shownReport = report;
     m_model.setRows(m_run.rows());
+    m_gridShown = {report, m_run.request().first, m_run.request().last, m_run.rows(), m_run.atEnd()};
     if (m_run.rows()->rowCount() > 0)
         m_model.setRule(r.rule, r.ruleColumn);
     DBGrid_TabReports->setUpdatesEnabled(true);
@@ -547,8 +552,10 @@ void TFrmlistados::showPreview(int report)
     header.database = m_database;
     header.language = m_texts.language();
     m_preview->clearReport();
+    m_previewShown = {};
     m_preview->setReport(ReportCatalog::report(report).templateFile,
                          std::make_shared<ReportGridData>(report, m_run.rows(), m_texts), header);
+    m_previewShown = {report, m_run.request().first, m_run.request().last, m_run.rows(), true};
 #else
     Q_UNUSED(report);
     m_run.fetchAll();
@@ -586,6 +593,7 @@ void TFrmlistados::fetchSlice()
         while (!m_run.atEnd() && budget.elapsed() < SliceBudgetMs)
             m_run.fetch(SliceRows);
     } catch (...) {
+        // The grid keeps the rows read so far; they are not the whole report.
         m_fetchTimer.stop();
         m_progress->hide();
         if (rowsShownInGrid())
@@ -610,6 +618,8 @@ void TFrmlistados::fetchDone()
     m_progress->hide();
     if (rowsShownInGrid()) {
         m_model.rowsGrew();
+        if (m_gridShown.rows == m_run.rows())
+            m_gridShown.complete = true;
         const ReportCatalog::Report &r = ReportCatalog::report(m_run.request().report);
         if (m_model.rowCount() > 0 && m_model.rule() == ReportCatalog::CellRule::None)
             m_model.setRule(r.rule, r.ruleColumn);
@@ -653,28 +663,56 @@ void TFrmlistados::BtnExcepcionesClick()
                             DateTime_1_TabReport->date(), DateTime_2_TabReport->date());
 }
 
+const TFrmlistados::Shown &TFrmlistados::visiblePage() const
+{
+    return Pages_right_TabReports->currentWidget() == TabReports_TabViewer ? m_previewShown : m_gridShown;
+}
+
+QString TFrmlistados::exportRefusal() const
+{
+    const Shown &shown = visiblePage();
+    if (shown.report < 0 || !shown.rows)
+        return m_texts.text(QStringLiteral("exportarnada"));
+    // Rows still being read by the current run are read to the end first; rows whose
+    // reading failed are only part of the report.
+    const bool stillReading = shown.rows == m_run.rows() && !m_run.atEnd();
+    if (!shown.complete && !stillReading)
+        return m_texts.text(QStringLiteral("exportarincompleto"));
+    return {};
+}
+
+const TFrmlistados::Shown &TFrmlistados::exportable()
+{
+    const QString refusal = exportRefusal();
+    if (!refusal.isEmpty())
+        throw std::runtime_error(refusal.toStdString());
+    const Shown &shown = visiblePage();
+    if (!shown.complete)
+        finishFetch();
+    return shown;
+}
+
 void TFrmlistados::exportCsv(const QString &path)
 {
-    finishFetch();
+    const Shown &shown = exportable();
     ReportModel model;
-    model.present(m_run.request().report, m_run.rows(), m_texts);
+    model.present(shown.report, shown.rows, m_texts);
     ReportCsv::write(model, path);
 }
 
 void TFrmlistados::exportPdf(const QString &path)
 {
 #ifdef PALVORIN_HAVE_REPORT_PREVIEW
-    finishFetch();
-    const int report = m_run.request().report;
+    const Shown &shown = exportable();
     ReportHeader header;
-    header.title = reportTitle(report);
-    header.from = m_run.request().first;
-    header.to = m_run.request().last;
+    header.title = reportTitle(shown.report);
+    header.from = shown.first;
+    header.to = shown.last;
     header.supervisor = m_supervisor;
     header.server = m_server;
     header.database = m_database;
     header.language = m_texts.language();
-    ::exportPdf(path, ReportCatalog::report(report).templateFile, ReportGridData(report, m_run.rows(), m_texts),
+    ::exportPdf(path, ReportCatalog::report(shown.report).templateFile, ReportGridData(shown.report, shown.rows, m_texts),
                 header);
 #else
     Q_UNUSED(path);
@@ -684,8 +722,10 @@ void TFrmlistados::exportPdf(const QString &path)
 
 void TFrmlistados::BtnExportCsvClick()
 {
-    if (m_run.statement().isEmpty())
+    if (const QString refusal = exportRefusal(); !refusal.isEmpty()) {
+        MessageBoxes::show(this, MessageBoxes::Icon::Information, m_texts.text(QStringLiteral("Atencion")), refusal);
         return;
+    }
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("CSV"), QString(),
                                                       QStringLiteral("CSV (*.csv)"));
     if (!path.isEmpty())
@@ -694,8 +734,10 @@ void TFrmlistados::BtnExportCsvClick()
 
 void TFrmlistados::BtnExportPdfClick()
 {
-    if (m_run.statement().isEmpty())
+    if (const QString refusal = exportRefusal(); !refusal.isEmpty()) {
+        MessageBoxes::show(this, MessageBoxes::Icon::Information, m_texts.text(QStringLiteral("Atencion")), refusal);
         return;
+    }
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("PDF"), QString(),
                                                       QStringLiteral("PDF (*.pdf)"));
     if (!path.isEmpty())

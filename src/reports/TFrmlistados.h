@@ -54,8 +54,12 @@ public:
     int selectedReport() const;
     int sortedColumn() const { return m_sortShown ? m_sortColumn : -1; }
     bool sortArrowUp() const { return m_sortOrder == Qt::AscendingOrder; }
+    // Export what the visible page (grid or preview) shows. Refused, with the reason as a
+    // std::runtime_error, when it shows nothing or rows of a run that failed.
     void exportCsv(const QString &path);
     void exportPdf(const QString &path);
+    // Why the visible page cannot be exported; empty when it can.
+    QString exportRefusal() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -85,6 +89,18 @@ private:
     QString reportTitle(int report) const;
     QString nodeText(int report) const;
     bool rowsShownInGrid() const;
+    // The rows a page shows, and the run they came from.
+    struct Shown
+    {
+        int report{-1};
+        QDate first;
+        QDate last;
+        std::shared_ptr<const ReportResult> rows;
+        bool complete{false};   // every row read (false after a read that failed)
+    };
+    const Shown &visiblePage() const;
+    // The visible page's rows read to the end, or the reason they cannot be exported.
+    const Shown &exportable();
 
     TDatos m_datos{TDatos::Program::Reports};
     WindowLanguage *m_language{nullptr};
@@ -108,6 +124,8 @@ private:
     Qt::SortOrder m_sortOrder{Qt::AscendingOrder};
     bool m_sortShown{false};
     bool m_hasPreview{false};
+    Shown m_gridShown;
+    Shown m_previewShown;
 
     QTreeWidget *TreeView_TabReports{nullptr};
     QPushButton *BtnExcepciones{nullptr};

@@ -81,10 +81,19 @@ bool PgTestCluster::runTool(const QString &tool, const QStringList &arguments, i
     return true;
 }
 
+bool PgTestCluster::skipRequested()
+{
+    return qEnvironmentVariableIntValue(SkipVariable) != 0;
+}
+
 bool PgTestCluster::start()
 {
     if (m_running)
         return true;
+    if (skipRequested()) {
+        m_error = QStringLiteral("PostgreSQL tests skipped on request (%1=1)").arg(QLatin1String(SkipVariable));
+        return false;
+    }
     m_binDir = findBinDir();
     if (m_binDir.isEmpty()) {
         m_error = QStringLiteral("PostgreSQL is not installed (no initdb under /usr/lib/postgresql/*/bin)");
@@ -205,6 +214,24 @@ void PgTestCluster::adminStatement(const QString &sql)
     DbConnection admin;
     admin.setParams(params(QStringLiteral("postgres")));
     admin.execute(sql);
+}
+
+void PgTestCluster::addPasswordRole(const QString &role, const QString &password)
+{
+    QString quoted = password;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    adminStatement(QStringLiteral("CREATE ROLE \"%1\" LOGIN PASSWORD '%2'").arg(role, quoted));
+    // The first matching line decides: this role's line goes before initdb's trust lines.
+    QFile hba(m_dataDir + QStringLiteral("/pg_hba.conf"));
+    if (!hba.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("Cannot read ") + hba.fileName());
+    const QByteArray rest = hba.readAll();
+    hba.close();
+    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw DbError(QStringLiteral("Cannot write ") + hba.fileName());
+    hba.write("host all \"" + role.toUtf8() + "\" 127.0.0.1/32 scram-sha-256\n" + rest);
+    hba.close();
+    adminStatement(QStringLiteral("SELECT pg_reload_conf()"));
 }
 
 void PgTestCluster::createDatabase(const QString &name)

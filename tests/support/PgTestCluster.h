@@ -17,15 +17,22 @@ public:
     PgTestCluster(const PgTestCluster &) = delete;
     PgTestCluster &operator=(const PgTestCluster &) = delete;
 
-    // Initialises and starts the cluster; false with errorString() set (the reason to skip)
-    // when PostgreSQL is not installed or does not start.
+    // Initialises and starts the cluster; false with errorString() set when PostgreSQL is not
+    // installed or does not start. A test fails then: it skips only when the developer asked
+    // for that with PALVORIN_SKIP_POSTGRES=1 (start() does not even try).
     bool start();
+    static bool skipRequested();
+    static constexpr auto SkipVariable = "PALVORIN_SKIP_POSTGRES";
     bool isRunning() const { return m_running; }
     QString errorString() const { return m_error; }
 
     QString host() const { return QStringLiteral("127.0.0.1"); }
     int port() const { return m_port; }
     QString superUser() const { return QStringLiteral("postgres"); }
+
+    // A login role that must give its password over TCP (scram-sha-256), while every other
+    // role keeps trust authentication. Throws DbError.
+    void addPasswordRole(const QString &role, const QString &password);
 
     // Creates an empty database (throws DbError on failure).
     void createDatabase(const QString &name);

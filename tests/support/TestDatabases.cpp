@@ -27,7 +27,7 @@ bool TestDatabases::available(DbBackend backend) const
     case DbBackend::SQLite:
         return true;
     case DbBackend::PostgreSQL:
-        return m_cluster.isRunning();
+        return m_cluster.isRunning() || !PgTestCluster::skipRequested();
     case DbBackend::SqlServer:
         return false;
     }
@@ -40,9 +40,13 @@ QString TestDatabases::skipReason(DbBackend backend) const
     case DbBackend::SQLite:
         return {};
     case DbBackend::PostgreSQL:
+        if (PgTestCluster::skipRequested())
+            return QStringLiteral("PostgreSQL tests skipped on request (%1=1)").arg(QLatin1String(PgTestCluster::SkipVariable));
         if (!m_pgTried)
             return QStringLiteral("PostgreSQL test cluster not started (call startPostgres in initTestCase)");
-        return QStringLiteral("PostgreSQL unavailable: ") + m_cluster.errorString();
+        return QStringLiteral("The PostgreSQL test cluster did not start (set %1=1 to skip these tests): ")
+                   .arg(QLatin1String(PgTestCluster::SkipVariable))
+            + m_cluster.errorString();
     case DbBackend::SqlServer:
         return QStringLiteral("No SQL Server to test against");
     }
@@ -59,8 +63,12 @@ ConnectionParams TestDatabases::empty(DbBackend backend)
         p.databaseFile = m_dir->filePath(QStringLiteral("test%1.db").arg(m_counter));
         break;
     case DbBackend::PostgreSQL: {
-        if (!m_cluster.isRunning())
+        startPostgres();
+        if (!m_cluster.isRunning()) {
+            // Recorded as the test's failure with its reason; the exception then ends the test.
+            QTest::qFail(qPrintable(skipReason(backend)), __FILE__, __LINE__);
             throw DbError(skipReason(backend));
+        }
         const QString name = QStringLiteral("test%1").arg(m_counter);
         m_cluster.createDatabase(name);
         p = m_cluster.params(name);

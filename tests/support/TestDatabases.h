@@ -19,6 +19,10 @@ class DbConnection;
 //       QFETCH(DbBackend, backend);
 //       if (!m_dbs.available(backend)) QSKIP(qPrintable(m_dbs.skipReason(backend)));
 //       DbConnection db; db.setParams(m_dbs.fresh(backend)); ...
+//
+// PostgreSQL counts as available unless the developer asked to skip it
+// (PALVORIN_SKIP_POSTGRES=1): a cluster that does not start fails the tests that need it,
+// with the reason, instead of skipping them unseen.
 class TestDatabases
 {
 public:

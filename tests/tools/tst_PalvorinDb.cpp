@@ -3,6 +3,7 @@
 #include "TestDatabases.h"
 #include "db/DbConnection.h"
 #include "db/DbError.h"
+#include "db/PasswordCipher.h"
 
 #include <QDir>
 #include <QProcess>
@@ -52,7 +53,7 @@ private slots:
     void cipher();
 
 private:
-    Run run(const QStringList &arguments);
+    Run run(const QStringList &arguments, const QByteArray &input = {});
     QString file(const QString &name) const { return m_dir.filePath(name); }
     static ConnectionParams sqlite(const QString &path);
     QString conninfo(const ConnectionParams &params) const;
@@ -75,7 +76,7 @@ void tst_PalvorinDb::initTestCase()
     m_dbs.startPostgres();
 }
 
-Run tst_PalvorinDb::run(const QStringList &arguments)
+Run tst_PalvorinDb::run(const QStringList &arguments, const QByteArray &input)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -83,6 +84,8 @@ Run tst_PalvorinDb::run(const QStringList &arguments)
     env.insert(QStringLiteral("PALVORIN_HOME"), file(QStringLiteral("home")));
     process.setProcessEnvironment(env);
     process.start(m_tool, arguments);
+    process.write(input);
+    process.closeWriteChannel();
     Run result;
     if (!process.waitForFinished(120000)) {
         process.kill();
@@ -198,7 +201,9 @@ void tst_PalvorinDb::errorsAreOneLine_data()
     QTest::newRow("password too long") << QStringList{QStringLiteral("create"), QStringLiteral("--file"), db,
                                                       QStringLiteral("--admin-password"), QStringLiteral("12345678901")}
                                        << "at most 10 characters";
-    QTest::newRow("encrypt without text") << QStringList{QStringLiteral("encrypt")} << "exactly one TEXT";
+    QTest::newRow("encrypt two texts") << QStringList{QStringLiteral("encrypt"), QStringLiteral("a"), QStringLiteral("b")}
+                                       << "at most one TEXT";
+    QTest::newRow("encrypt, nothing on stdin") << QStringList{QStringLiteral("encrypt")} << "no password on standard input";
     QTest::newRow("stray argument") << QStringList{QStringLiteral("check"), QStringLiteral("extra")}
                                     << "check takes no arguments";
     QTest::newRow("missing file") << QStringList{QStringLiteral("check"), QStringLiteral("--file"), db}
@@ -509,6 +514,32 @@ void tst_PalvorinDb::cipher()
         RUN_OK(r);
         QCOMPARE(r.out, plain + QLatin1Char('\n'));
     }
+    // Without TEXT the password comes from standard input: its first line, as it is.
+    for (const QByteArray &input : {QByteArray("S\xC3\xA9" "cret'1\n"), QByteArray("S\xC3\xA9" "cret'1\r\nsecond line\n"),
+                                    QByteArray("S\xC3\xA9" "cret'1")}) {
+        const Run r = run({QStringLiteral("encrypt")}, input);
+        RUN_OK(r);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));   // no prompt when nobody types
+        QCOMPARE(DecryptText(r.out.trimmed()), QStringLiteral("Sécret'1"));
+    }
+
+    // Typed on a terminal: a prompt, and the password is not echoed.
+    {
+        QProcess terminal;
+        terminal.start(QStringLiteral("script"), {QStringLiteral("-qec"), m_tool + QStringLiteral(" encrypt"),
+                                                  QStringLiteral("/dev/null")});
+        QVERIFY2(terminal.waitForStarted(), "script (util-linux) is needed");
+        QByteArray seen;
+        while (!seen.contains("Password: ") && terminal.waitForReadyRead(10000))
+            seen += terminal.readAllStandardOutput();
+        QVERIFY2(seen.contains("Password: "), seen.constData());
+        terminal.write("typed-secret\n");
+        QVERIFY(terminal.waitForFinished(10000));
+        seen += terminal.readAllStandardOutput();
+        QVERIFY2(!seen.contains("typed-secret"), seen.constData());
+        QVERIFY2(seen.contains(EncryptText(QStringLiteral("typed-secret")).toUtf8()), seen.constData());
+    }
+
     const Run bad = run({QStringLiteral("decrypt"), QStringLiteral("not*base64!")});
     QVERIFY(bad.exitCode != 0);
     QVERIFY(bad.out.isEmpty());

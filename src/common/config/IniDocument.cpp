@@ -1,12 +1,61 @@
 #include "IniDocument.h"
 #include "TextCodec.h"
 
+#include "ConfigLog.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <limits>
 
 namespace {
+
+// The characters a key name may hold only in escaped form, with their two hex digits.
+struct KeyEscape
+{
+    char16_t ch;
+    char16_t hi;
+    char16_t lo;
+};
+constexpr KeyEscape keyEscapes[] = {
+    {u'%', u'2', u'5'}, {u'=', u'3', u'D'}, {u';', u'3', u'B'}, {u'#', u'2', u'3'}, {u'[', u'5', u'B'},
+    {u' ', u'2', u'0'}, {u'\t', u'0', u'9'}, {u'\n', u'0', u'A'}, {u'\r', u'0', u'D'}, {u'\v', u'0', u'B'},
+    {u'\f', u'0', u'C'}, {u'\u00A0', u'A', u'0'},
+};
+
+// The escape "%XY" starting at position i of text, when there is one.
+const KeyEscape *escapeAt(const QString &text, qsizetype i)
+{
+    if (i + 2 >= text.size() || text.at(i) != u'%')
+        return nullptr;
+    const char16_t hi = QChar::toUpper(text.at(i + 1).unicode());
+    const char16_t lo = QChar::toUpper(text.at(i + 2).unicode());
+    for (const KeyEscape &e : keyEscapes)
+        if (e.hi == hi && e.lo == lo)
+            return &e;
+    return nullptr;
+}
+
+const KeyEscape *escapeOf(QChar c)
+{
+    for (const KeyEscape &e : keyEscapes)
+        if (e.ch == c.unicode())
+            return &e;
+    return nullptr;
+}
+
+// Bytes that no text file holds: C0 controls other than tab, line feed, vertical tab, form
+// feed, carriage return and the old end-of-file mark 0x1A.
+bool isBinary(const QByteArray &bytes)
+{
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\v' && b != '\f' && b != '\r' && b != 0x1A)
+            return true;
+    }
+    return false;
+}
 
 bool sameName(const QString &a, const QString &b)
 {
@@ -66,7 +115,7 @@ IniDocument IniDocument::parse(const QByteArray &bytes)
         const qsizetype eq = raw.indexOf(QLatin1Char('='));
         const bool comment = trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#'));
         if (eq >= 0 && !comment) {
-            line.key = raw.left(eq).trimmed();
+            line.key = decodeKey(raw.left(eq).trimmed());
             line.value = raw.mid(eq + 1).trimmed();
             line.isEntry = !line.key.isEmpty();
         }
@@ -78,9 +127,72 @@ IniDocument IniDocument::parse(const QByteArray &bytes)
 IniDocument IniDocument::load(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return {};
-    return parse(file.readAll());
+    IniDocument unreadable;
+    if (!file.open(QIODevice::ReadOnly)) {
+        unreadable.m_error = file.errorString();
+    } else if (file.size() > MaxFileSize) {
+        unreadable.m_error = QStringLiteral("it is larger than %1 MiB").arg(MaxFileSize / (1024 * 1024));
+    } else {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            unreadable.m_error = file.errorString();
+        else if (isBinary(bytes))
+            unreadable.m_error = QStringLiteral("it is not a text file");
+        else
+            return parse(bytes);
+    }
+    qCWarning(lcConfig, "%s cannot be read as an INI file: %s", qUtf8Printable(QFileInfo(path).absoluteFilePath()),
+              qUtf8Printable(unreadable.m_error));
+    return unreadable;
+}
+
+QString IniDocument::encodeKey(const QString &name)
+{
+    qsizetype first = 0;
+    qsizetype last = name.size();
+    while (first < last && name.at(first).isSpace())
+        ++first;
+    while (last > first && name.at(last - 1).isSpace())
+        --last;
+    QString out;
+    out.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        bool escape = false;
+        if (c == u'=' || c == u'\n' || c == u'\r')
+            escape = true;
+        else if (c == u'%')
+            escape = escapeAt(name, i) != nullptr;   // would read back as an escape
+        else if (i == 0 && (c == u';' || c == u'#' || c == u'['))
+            escape = true;
+        else if (i < first || i >= last)
+            escape = true;                             // blanks that reading trims away
+        const KeyEscape *e = escape ? escapeOf(c) : nullptr;
+        if (e)
+            out += u'%' + QChar(e->hi) + QChar(e->lo);
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString IniDocument::decodeKey(const QString &text)
+{
+    if (!text.contains(u'%'))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (const KeyEscape *e = escapeAt(text, i)) {
+            out += QChar(e->ch);
+            i += 2;
+        } else {
+            out += text.at(i);
+        }
+    }
+    return out;
 }
 
 QByteArray IniDocument::serialize() const
@@ -89,7 +201,7 @@ QByteArray IniDocument::serialize() const
     auto writeLines = [&out](const std::vector<Line> &lines) {
         for (const Line &line : lines) {
             if (line.isEntry)
-                out += line.key + QLatin1Char('=') + line.value;
+                out += encodeKey(line.key) + QLatin1Char('=') + line.value;
             else
                 out += line.raw;
             out += QLatin1Char('\n');

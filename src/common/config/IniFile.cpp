@@ -48,6 +48,13 @@ IniDocument IniFile::read() const
     return IniDocument::load(m_path);
 }
 
+QString IniFile::unreadableMessage(const QString &path, const IniDocument &document)
+{
+    return QStringLiteral("%1 cannot be read as an INI file (%2). Its settings are not used, and it is left as "
+                          "it is: move it aside or repair it.")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), document.error());
+}
+
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
     return read().value(section, key, def);
@@ -111,11 +118,16 @@ void IniFile::update(const std::function<void(IniDocument &)> &change)
 
     WriteLock lock(m_path);
     IniDocument doc = read();
+    if (!doc.isReadable())
+        throw IniUnreadableError(unreadableMessage(m_path, doc).toStdString());
     change(doc);
     const QByteArray bytes = doc.serialize();
 
+    // Unbuffered, and flushed before the commit: Qt's commit does not notice a write that
+    // fails in its final flush (a full disk), and would rename a truncated file into place.
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()
+        || !file.flush() || file.error() != QFileDevice::NoError || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         throw IniWriteError(QString("Cannot write " + m_path + ": " + reason).toStdString());

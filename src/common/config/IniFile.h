@@ -12,6 +12,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The file on disk cannot be read as an INI file, so it is not rewritten: a write would
+// replace whatever it holds with the little that was changed.
+class IniUnreadableError : public IniWriteError
+{
+public:
+    using IniWriteError::IniWriteError;
+};
+
 // An INI file on disk (config.ini, flags.ini, language files). Every read sees the file as
 // it is now; every write re-reads the file under an advisory lock, changes it and replaces
 // it atomically (temporary file + rename), so a crash or a full disk never leaves half a
@@ -22,7 +30,9 @@ public:
     explicit IniFile(QString path);
     const QString &path() const { return m_path; }
 
-    IniDocument read() const;
+    IniDocument read() const;   // see IniDocument::load for a file that cannot be read
+    // The message for a file that cannot be read as an INI file.
+    static QString unreadableMessage(const QString &path, const IniDocument &document);
 
     QString readString(const QString &section, const QString &key, const QString &def = {}) const;
     int readInteger(const QString &section, const QString &key, int def) const;
@@ -37,7 +47,8 @@ public:
     void deleteKey(const QString &section, const QString &key);
     void eraseSection(const QString &section);
 
-    // Several changes with one re-read and one atomic write. Throws IniWriteError.
+    // Several changes with one re-read and one atomic write. Throws IniWriteError, or
+    // IniUnreadableError (nothing written) when the file is there but cannot be read.
     void update(const std::function<void(IniDocument &)> &change);
 
 private:

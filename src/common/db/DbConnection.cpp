@@ -2,8 +2,11 @@
 
 #include "DbError.h"
 #include "SqlPlaceholders.h"
+#include "SqliteDialect.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QVersionNumber>
@@ -11,6 +14,8 @@
 #include <atomic>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcDb, "palvorin.db")
 
 constexpr int sqliteBusyTimeoutMs = 10000;
 constexpr int connectTimeoutSeconds = 15;
@@ -104,6 +109,12 @@ void DbConnection::open()
         }
         if (!db.open())
             error = errorText(db.lastError());
+        else if (m_params.backend == DbBackend::SQLite) {
+            QString upgradeError;
+            if (!SqliteDialect::upgradeTimestamps(db, &upgradeError))
+                qCWarning(lcDb, "Timestamps of %s stay as stored (the file could not be upgraded): %s",
+                          qPrintable(m_params.databaseFile), qPrintable(upgradeError));
+        }
     }
     if (!error.isNull()) {
         QSqlDatabase::removeDatabase(m_name);
@@ -179,6 +190,12 @@ QSqlQuery DbConnection::run(const QString &sql, const QVariantMap &params)
             // Qt sends a null QString as SQL NULL: an empty text is meant (NULL is QVariant()).
             if (value.metaType().id() == QMetaType::QString && value.toString().isNull())
                 value = QVariant(QStringLiteral(""));
+            // The SQLite driver would write the ISO form with 'T': store the blank form.
+            if (m_params.backend == DbBackend::SQLite && value.metaType().id() == QMetaType::QDateTime) {
+                const QDateTime when = value.toDateTime();
+                value = when.toString(when.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                                         : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            }
             query.bindValue(QLatin1Char(':') + name, value);
         }
         ok = query.exec();

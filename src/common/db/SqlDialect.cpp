@@ -35,6 +35,22 @@ QString SqlDialect::periodFilter(const QString &column, const QString &p1, const
         + column + QStringLiteral(" < ") + p2 + QStringLiteral(")");
 }
 
+QString SqlDialect::valueInStored(const QString &expr, const QString &table, const QString &column,
+                                  const QString &where) const
+{
+    return expr + QStringLiteral(" IN (SELECT ") + table + QLatin1Char('.') + column + QStringLiteral(" FROM ") + table
+        + QStringLiteral(" WHERE ") + where + QStringLiteral(" AND ") + table + QLatin1Char('.') + column
+        + QStringLiteral(" IS NOT NULL)");
+}
+
+QString SqlDialect::valueNotInStored(const QString &expr, const QString &table, const QString &column,
+                                     const QString &where) const
+{
+    return QStringLiteral("(") + expr + QStringLiteral(" IS NOT NULL AND NOT EXISTS (SELECT 1 FROM ") + table
+        + QStringLiteral(" WHERE ") + where + QStringLiteral(" AND ") + table + QLatin1Char('.') + column
+        + QStringLiteral(" = ") + expr + QStringLiteral("))");
+}
+
 QString SqlDialect::insertReturning(const QString &table, const QStringList &columns,
                                     const QStringList &valueExprs, const QString &keyColumn) const
 {
@@ -78,7 +94,7 @@ QString SqlDialect::schemaScript() const
 
 QStringList SqlDialect::schemaStatements() const
 {
-    return splitStatements(schemaScript());
+    return splitStatements(schemaScript()) + extraSchemaStatements();
 }
 
 QStringList SqlDialect::splitStatements(const QString &script)

@@ -41,6 +41,17 @@ public:
     // A timestamp as the backend stores it (SQLite: text "YYYY-MM-DD HH:MM:SS").
     virtual QVariant timestampValue(const QDateTime &value) const = 0;
 
+    // expr equals one of the values of column in the rows of table that satisfy where (a
+    // condition on that table alone; nulls of column never match). However many rows there
+    // are, the statement text stays the same size and the database matches against a set.
+    QString valueInStored(const QString &expr, const QString &table, const QString &column,
+                          const QString &where) const;
+    // expr is not null and equals none of those values. The base form is an anti-join
+    // (NOT EXISTS), which every server plans as a hash or merge join; SQLite builds a
+    // transient index for NOT IN instead.
+    virtual QString valueNotInStored(const QString &expr, const QString &table, const QString &column,
+                                     const QString &where) const;
+
     // INSERT of the given columns (valueExprs: placeholders or literals, same order) that
     // returns the new value of keyColumn as a one-column result. No columns: every column
     // takes its default.
@@ -59,6 +70,8 @@ public:
 
 protected:
     virtual QString schemaResource() const = 0;
+    // Statements the backend adds after its creation script.
+    virtual QStringList extraSchemaStatements() const { return {}; }
     // LIKE pattern text matching any text that ends with suffix, wildcards escaped with '\'.
     static QString likeSuffixPattern(const QString &suffix, bool escapeBrackets);
 };

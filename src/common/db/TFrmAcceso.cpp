@@ -1,10 +1,12 @@
 #include "TFrmAcceso.h"
 
+#include "config/ConfigLog.h"
 #include "config/IniFile.h"
 #include "config/ProgramFolder.h"
 #include "db/ConnectionParams.h"
 #include "db/DbError.h"
 #include "db/PasswordCipher.h"
+#include "db/RememberedConnection.h"
 #include "db/TDatos.h"
 #include "db/TFrmSQLServers.h"
 #include "lang/WindowLanguage.h"
@@ -30,8 +32,6 @@
 
 namespace {
 
-const QString kBrowse = QString::fromLatin1(TFrmAcceso::BrowseItem);
-
 QStringList items(const QComboBox *box)
 {
     QStringList out;
@@ -46,25 +46,6 @@ void fill(QComboBox *box, const QStringList &names)
     box->clear();
     box->addItems(names);
     box->setCurrentIndex(names.isEmpty() ? -1 : 0);
-}
-
-// "host", "host:port" or "[v6]:port" for the database engine.
-void splitHostPort(const QString &server, QString &host, int &port)
-{
-    host = server.trimmed();
-    port = 0;
-    const int colon = int(host.lastIndexOf(QLatin1Char(':')));
-    const bool bracketed = host.startsWith(QLatin1Char('['));
-    if (colon > 0 && (!host.left(colon).contains(QLatin1Char(':')) || bracketed)) {
-        bool ok = false;
-        const int p = host.mid(colon + 1).toInt(&ok);
-        if (ok && p > 0 && p < 65536) {
-            port = p;
-            host = host.left(colon);
-        }
-    }
-    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
-        host = host.mid(1, host.size() - 2);
 }
 
 QPixmap banner(const QSize &size)
@@ -101,11 +82,13 @@ TFrmAcceso::TFrmAcceso(TDatos &datos, Program program, QWidget *parent)
     buildLayout();
     m_language = new WindowLanguage(this, QStringLiteral("FrmAcceso"));
     m_language->setLanguage(m_program.language);
+    connect(m_language, &WindowLanguage::languageChanged, this, &TFrmAcceso::retranslateBrowseItem);
     if (m_program.closeSplash)
         m_program.closeSplash();
 
-    m_pickServer = [this](QWidget *owner) -> std::optional<QString> {
+    m_pickServer = [this](QWidget *owner, TFrmSQLServers::ServerKind kind) -> std::optional<QString> {
         TFrmSQLServers browser(m_language->language(), owner);
+        browser.setServerKind(kind);
         if (browser.exec() == QDialog::Accepted && browser.serverSelected())
             return browser.selectedServer();
         return std::nullopt;
@@ -231,7 +214,8 @@ void TFrmAcceso::buildLayout()
 
     connect(cboConnectiontype, &QComboBox::currentIndexChanged, this, &TFrmAcceso::cboConnectiontypeChange);
     connect(cmb_authentication, &QComboBox::currentIndexChanged, this, &TFrmAcceso::cmb_authenticationChange);
-    connect(cboServers, &QComboBox::currentIndexChanged, this, &TFrmAcceso::cboServersChange);
+    // Every choice of an item, also of the one already selected (the browse item on a first start).
+    connect(cboServers, &QComboBox::activated, this, &TFrmAcceso::cboServersChange);
     connect(cboDatabases, &QComboBox::activated, this, &TFrmAcceso::cboDatabasesCloseUp);
     connect(dbo_user, &QComboBox::currentTextChanged, this, &TFrmAcceso::dbo_userSelect);
     connect(cmb_user, &QComboBox::currentTextChanged, this, &TFrmAcceso::cmb_userSelect);
@@ -243,6 +227,18 @@ void TFrmAcceso::buildLayout()
 QString TFrmAcceso::message(const QString &key) const
 {
     return m_language ? m_language->text(key) : key;
+}
+
+void TFrmAcceso::retranslateBrowseItem()
+{
+    QComboBox *box = engineMode() ? cboServers : cboDatabases;
+    if (box->count() > 0)
+        box->setItemText(box->count() - 1, browseText());
+}
+
+QString TFrmAcceso::browseText() const
+{
+    return textOr(QStringLiteral("Browse"), QString::fromLatin1(BrowseItem));
 }
 
 QString TFrmAcceso::textOr(const QString &key, const QString &builtIn) const
@@ -270,40 +266,61 @@ void TFrmAcceso::FormShow()
         return;
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const IniDocument ini = IniFile(ProgramFolder::configFile()).read();
-    const QStringList servers = ini.keys(QStringLiteral("SERVERS"));
-    const QStringList databases = ini.keys(QStringLiteral("DATABASES"));
-    const QStringList users = ini.keys(QStringLiteral("USERS"));
-    m_loginsWithPassword = ini.keys(QStringLiteral("PWD"));
-    const int type = ini.intValue(QStringLiteral("CONNECTION"), QStringLiteral("TYPE"), 0);
-    const int authentication = ini.intValue(QStringLiteral("AUTHENTICATION"), QStringLiteral("TYPE"), 0);
+    const QString path = ProgramFolder::configFile();
+    const IniDocument ini = IniFile(path).read();
+    const RememberedConnection remembered = RememberedConnection::read(ini);
+    m_loginsWithPassword = remembered.loginsWithPassword;
     {
         const QSignalBlocker b1(cboConnectiontype);
         const QSignalBlocker b2(cmb_authentication);
-        cboConnectiontype->setCurrentIndex(type >= 0 && type < cboConnectiontype->count() ? type : 0);
-        cmb_authentication->setCurrentIndex(authentication == 1 ? 1 : 0);
+        cboConnectiontype->setCurrentIndex(int(remembered.type));
+        cmb_authentication->setCurrentIndex(remembered.databaseLogin ? DatabaseLogin : OsAuthentication);
     }
-    fill(cboServers, servers + QStringList{kBrowse});
-    fill(cboDatabases, databases.isEmpty() ? QStringList{QStringLiteral("sql_plv_2009")} : databases);
-    fill(dbo_user, users.isEmpty() ? QStringList{QStringLiteral("plv_2009")} : users);
+    fill(cboServers, remembered.servers + QStringList{browseText()});
+    fill(cboDatabases, remembered.databases.isEmpty()
+                           ? QStringList{QString::fromLatin1(RememberedConnection::DefaultDatabase)}
+                           : remembered.databases);
+    fill(dbo_user, remembered.logins.isEmpty() ? QStringList{QString::fromLatin1(RememberedConnection::DefaultLogin)}
+                                               : remembered.logins);
     dbo_userSelect();
     cboConnectiontypeChange();
     QGuiApplication::restoreOverrideCursor();
     PageControl1->setCurrentWidget(Tab1);
     cmb_authenticationChange();
+    if (!ini.isReadable())
+        reportUnreadableConfig(IniFile::unreadableMessage(path, ini));
+}
+
+void TFrmAcceso::reportUnreadableConfig(const QString &text)
+{
+    if (m_unreadableReported)
+        return;
+    m_unreadableReported = true;
+    MessageBoxes::show(this, MessageBoxes::Icon::Warning, windowTitle(), text);
+}
+
+void TFrmAcceso::updateConfig(const std::function<void(IniDocument &)> &change)
+{
+    try {
+        IniFile(ProgramFolder::configFile()).update(change);
+    } catch (const IniUnreadableError &e) {
+        // The connection works; only the choices are not remembered this time.
+        qCWarning(lcConfig, "choices not remembered: %s", e.what());
+        reportUnreadableConfig(QString::fromUtf8(e.what()));
+    }
 }
 
 void TFrmAcceso::cboConnectiontypeChange()
 {
-    const IniDocument ini = IniFile(ProgramFolder::configFile()).read();
+    const RememberedConnection remembered = RememberedConnection::read(IniFile(ProgramFolder::configFile()).read());
     if (connectionType() == DatabaseFile) {
         m_serversHandlerOn = false;
         fill(cboServers, {QStringLiteral("(local)")});
         cboServers->setEnabled(false);
-        QStringList files = ini.keys(QStringLiteral("DBOFILES"));
+        QStringList files = remembered.files;
         if (!files.contains(defaultDatabaseFile()))
             files << defaultDatabaseFile();
-        fill(cboDatabases, files + QStringList{kBrowse});
+        fill(cboDatabases, files + QStringList{browseText()});
         lbl_2->setText(textOr(QStringLiteral("DatabaseFile"), QStringLiteral("Database file:")));
         for (QWidget *w : {static_cast<QWidget *>(cmb_authentication), static_cast<QWidget *>(dbo_user),
                            static_cast<QWidget *>(dbo_pass), static_cast<QWidget *>(chk_remember_pass_dbo),
@@ -311,9 +328,10 @@ void TFrmAcceso::cboConnectiontypeChange()
             w->setEnabled(false);
         return;
     }
-    const QStringList databases = ini.keys(QStringLiteral("DATABASES"));
-    fill(cboDatabases, databases.isEmpty() ? QStringList{QStringLiteral("sql_plv_2009")} : databases);
-    fill(cboServers, ini.keys(QStringLiteral("SERVERS")) + QStringList{kBrowse});
+    fill(cboDatabases, remembered.databases.isEmpty()
+                           ? QStringList{QString::fromLatin1(RememberedConnection::DefaultDatabase)}
+                           : remembered.databases);
+    fill(cboServers, remembered.servers + QStringList{browseText()});
     cboServers->setEnabled(true);
     m_serversHandlerOn = true;
     lbl_2->setText(textOr(QStringLiteral("DatabaseName"), QStringLiteral("Database name:")));
@@ -336,7 +354,9 @@ void TFrmAcceso::cboServersChange()
         return;
     if (cboServers->currentIndex() != cboServers->count() - 1)
         return;
-    const std::optional<QString> chosen = m_pickServer ? m_pickServer(this) : std::nullopt;
+    const auto kind = connectionType() == SqlServerOdbc ? TFrmSQLServers::ServerKind::SqlServer
+                                                        : TFrmSQLServers::ServerKind::PostgreSQL;
+    const std::optional<QString> chosen = m_pickServer ? m_pickServer(this, kind) : std::nullopt;
     if (chosen && !chosen->isEmpty()) {
         const QSignalBlocker block(cboServers);
         cboServers->insertItem(0, *chosen);
@@ -364,13 +384,13 @@ void TFrmAcceso::rememberedPassword(QComboBox *names, QLineEdit *password, QChec
     const QString name = names->currentText();
     if (!withPassword.contains(name, Qt::CaseInsensitive))
         return;
-    const QString stored = IniFile(ProgramFolder::configFile()).readString(section, name);
-    if (stored.isEmpty())
+    const IniDocument ini = IniFile(ProgramFolder::configFile()).read();
+    if (ini.value(section, name).isEmpty())
         return;
     remember->setChecked(true);
     try {
-        password->setText(DecryptText(stored));
-    } catch (const CipherError &e) {
+        password->setText(RememberedConnection::password(ini, section, name));
+    } catch (const RememberedConnectionError &e) {
         MessageBoxes::show(this, MessageBoxes::Icon::Error, windowTitle(), QString::fromUtf8(e.what()));
     }
 }
@@ -390,32 +410,16 @@ QString TFrmAcceso::BuildConnectionString()
 {
     m_serverText = cboServers->currentText();
     m_databaseText = cboDatabases->currentText();
-    ConnectionParams params;
-    switch (connectionType()) {
-    case DatabaseFile:
-        // The authentication choice does not apply to a database file.
-        params.backend = DbBackend::SQLite;
-        params.databaseFile = m_databaseText;
-        break;
-    case DatabaseEngine:
-        params.backend = DbBackend::PostgreSQL;
-        splitHostPort(m_serverText, params.host, params.port);
-        params.database = m_databaseText;
-        break;
-    default:
-        params.backend = DbBackend::SqlServer;
-        params.host = m_serverText.trimmed();
-        params.database = m_databaseText;
-        break;
-    }
-    if (params.backend != DbBackend::SQLite) {
-        params.osAuthentication = cmb_authentication->currentIndex() != DatabaseLogin;
-        if (!params.osAuthentication) {
-            params.user = dbo_user->currentText();
-            params.password = dbo_pass->text();
-        }
-    }
-    return params.toText();
+    const bool login = cmb_authentication->currentIndex() == DatabaseLogin;
+    return RememberedConnection::params(RememberedConnection::Type(connectionType()), m_serverText, m_databaseText,
+                                        login, dbo_user->currentText(), dbo_pass->text())
+        .toText();
+}
+
+bool TFrmAcceso::serverChosen() const
+{
+    // The browse item is no server, whether it is picked or left showing.
+    return !m_serverText.trimmed().isEmpty() && m_serverText != browseText();
 }
 
 void TFrmAcceso::BtnOKClick()
@@ -431,6 +435,13 @@ void TFrmAcceso::connectPage()
     DbConnection test;
     try {
         const QString text = BuildConnectionString();
+        if (engineMode() && !m_serverText.trimmed().isEmpty() && !serverChosen()) {
+            MessageBoxes::show(this, MessageBoxes::Icon::Warning, windowTitle(),
+                               textOr(QStringLiteral("NoServer"),
+                                      QStringLiteral("Type the name of the server, or choose one with %1.")
+                                          .arg(browseText())));
+            return;
+        }
         if (engineMode() && (m_serverText.trimmed().isEmpty() || m_databaseText.trimmed().isEmpty())) {
             MessageBoxes::show(this, MessageBoxes::Icon::Warning, windowTitle(),
                                QStringLiteral("Select at least a Server and a Database!"));
@@ -479,48 +490,29 @@ void TFrmAcceso::connectPage()
 
 void TFrmAcceso::saveConnectionChoices()
 {
-    const int type = connectionType();
-    const QString server = cboServers->currentText();
-    const QString database = cboDatabases->currentText();
+    RememberedConnection::Choice choice;
+    choice.type = RememberedConnection::Type(connectionType());
+    choice.current = choice.type == RememberedConnection::Type::DatabaseFile ? cboDatabases->currentText()
+                                                                             : cboServers->currentText();
     QStringList serverItems = items(cboServers);
     QStringList databaseItems = items(cboDatabases);
-    const QString login = dbo_user->currentText();
-    const QStringList logins = items(dbo_user);
-    const bool rememberLogin = chk_remember_pass_dbo->isChecked();
-    const QString loginPassword = dbo_pass->text();
-
-    IniFile(ProgramFolder::configFile()).update([&](IniDocument &doc) {
-        doc.setValue(QStringLiteral("CONNECTION"), QStringLiteral("TYPE"), QString::number(type));
-        if (type == DatabaseFile) {
-            doc.eraseSection(QStringLiteral("DBOFILES"));
-            doc.setValue(QStringLiteral("DBOFILES"), database, {});
-            if (!databaseItems.isEmpty())
-                databaseItems.removeLast();   // the browse item
-            for (const QString &item : std::as_const(databaseItems))
-                doc.setValue(QStringLiteral("DBOFILES"), item, {});
-            return;
-        }
-        doc.eraseSection(QStringLiteral("SERVERS"));
-        doc.setValue(QStringLiteral("SERVERS"), server, {});
+    if (choice.type == RememberedConnection::Type::DatabaseFile) {
+        if (!databaseItems.isEmpty())
+            databaseItems.removeLast();   // the browse item
+        choice.items = databaseItems;
+    } else {
         if (!serverItems.isEmpty())
             serverItems.removeLast();
-        for (const QString &item : std::as_const(serverItems))
-            doc.setValue(QStringLiteral("SERVERS"), item, {});
-        doc.eraseSection(QStringLiteral("DATABASES"));
-        doc.setValue(QStringLiteral("DATABASES"), database, {});
-        for (const QString &item : std::as_const(databaseItems))
-            doc.setValue(QStringLiteral("DATABASES"), item, {});
-        doc.setValue(QStringLiteral("AUTHENTICATION"), QStringLiteral("TYPE"),
-                     QString::number(cmb_authentication->currentIndex()));
-        doc.eraseSection(QStringLiteral("USERS"));
-        doc.setValue(QStringLiteral("USERS"), login, {});
-        for (const QString &item : logins)
-            doc.setValue(QStringLiteral("USERS"), item, {});
-        if (rememberLogin)
-            doc.setValue(QStringLiteral("PWD"), login, EncryptText(loginPassword));
-        else
-            doc.removeKey(QStringLiteral("PWD"), login);
-    });
+        choice.items = serverItems;
+        choice.database = cboDatabases->currentText();
+        choice.databaseItems = databaseItems;
+        choice.databaseLogin = cmb_authentication->currentIndex() == DatabaseLogin;
+        choice.login = dbo_user->currentText();
+        choice.loginItems = items(dbo_user);
+        choice.rememberPassword = chk_remember_pass_dbo->isChecked();
+        choice.password = dbo_pass->text();
+    }
+    updateConfig([&](IniDocument &doc) { RememberedConnection::save(doc, choice); });
 }
 
 void TFrmAcceso::loginPage()
@@ -545,7 +537,7 @@ void TFrmAcceso::loginPage()
         const bool allowed = q.asBoolean(m_program.permissionColumn);
         q.close();
         const bool remember = chk_remember_pass->isChecked();
-        IniFile(ProgramFolder::configFile()).update([&](IniDocument &doc) {
+        updateConfig([&](IniDocument &doc) {
             doc.setValue(QStringLiteral("OPERATOR"), name, {});
             if (remember)
                 doc.setValue(QStringLiteral("OPERATOR_PWD"), name, EncryptText(password));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/TFrmSQLServers.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <functional>
@@ -11,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class IniDocument;
 class TDatos;
 class WindowLanguage;
 
@@ -50,10 +53,15 @@ public:
     // The connection description of the connection page; records server and database texts.
     QString BuildConnectionString();
 
-    // Replaceable pickers (tests): a server from the server browser, a database file.
+    // Replaceable pickers (tests): a server of the given kind from the server browser, a
+    // database file.
+    using ServerPicker = std::function<std::optional<QString>(QWidget *parent, TFrmSQLServers::ServerKind kind)>;
     using Picker = std::function<std::optional<QString>(QWidget *parent)>;
-    void setServerPicker(Picker picker) { m_pickServer = std::move(picker); }
+    void setServerPicker(ServerPicker picker) { m_pickServer = std::move(picker); }
     void setFilePicker(Picker picker) { m_pickFile = std::move(picker); }
+
+    // The browse item as the active language shows it.
+    QString browseText() const;
 
     static QString defaultDatabaseFile();
 
@@ -76,6 +84,11 @@ private:
     void connectPage();
     void loginPage();
     void saveConnectionChoices();
+    // Runs a write of config.ini; a file that cannot be read is reported once and left alone.
+    void updateConfig(const std::function<void(IniDocument &)> &change);
+    void reportUnreadableConfig(const QString &text);
+    bool serverChosen() const;
+    void retranslateBrowseItem();
     void rememberedPassword(QComboBox *names, QLineEdit *password, QCheckBox *remember,
                             const QString &section, const QStringList &withPassword);
     int connectionType() const;
@@ -92,7 +105,8 @@ private:
     QStringList m_loginsWithPassword;      // keys of PWD
     QStringList m_supervisorsWithPassword; // keys of OPERATOR_PWD
     bool m_serversHandlerOn{true};
-    Picker m_pickServer;
+    bool m_unreadableReported{false};
+    ServerPicker m_pickServer;
     Picker m_pickFile;
 
     QTabWidget *PageControl1{nullptr};

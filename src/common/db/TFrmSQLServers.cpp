@@ -152,6 +152,10 @@ void TFrmSQLServers::TimerLoadTimer()
     auto *root = new QTreeWidgetItem(m_tree, {languageText(QStringLiteral("DatabaseEngine"), QStringLiteral("Database Engine"))});
     root->setIcon(0, m_pictures[int(Picture::Engine)]);
     setCursor(Qt::WaitCursor);
+    SqlServerBrowser::Options options = m_browser->options();
+    options.sqlServer = options.sqlServer && m_kind != ServerKind::PostgreSQL;
+    options.localPostgres = options.localPostgres && m_kind != ServerKind::SqlServer;
+    m_browser->setOptions(options);
     m_browser->start();   // ListLoaded follows; the window keeps painting meanwhile
 }
 

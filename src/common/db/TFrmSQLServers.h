@@ -22,11 +22,16 @@ class TFrmSQLServers : public QDialog
 public:
     static constexpr int LoadDelayMs{500};   // lets the dialog paint before browsing starts
     enum class Picture { Engine = 0, Server = 1 };
+    // The servers offered: those the chosen connection type can use.
+    enum class ServerKind { Any, SqlServer, PostgreSQL };
 
     explicit TFrmSQLServers(int language = 1, QWidget *parent = nullptr);
 
     // Before the dialog is shown; the browser's process-wide defaults otherwise.
     void setBrowserOptions(const SqlServerBrowser::Options &options);
+    // Before the dialog is shown; narrows whatever options the browser has.
+    void setServerKind(ServerKind kind) { m_kind = kind; }
+    ServerKind serverKind() const { return m_kind; }
 
     // TimerLoad's tag: 0 until the list has been filled, then 1.
     bool isLoaded() const;
@@ -57,5 +62,6 @@ private:
     QTimer *m_timerLoad{nullptr};
     SqlServerBrowser *m_browser{nullptr};
     WindowLanguage *m_language{nullptr};
+    ServerKind m_kind{ServerKind::Any};
     QIcon m_pictures[2];
 };

@@ -45,7 +45,7 @@ public:
     // has no language object.
     static QString lookup(const QWidget *widget, const QString &key);
 
-signals:
+Q_SIGNALS:
     void languageChanged(int language);
 
 private:

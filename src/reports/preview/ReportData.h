@@ -19,4 +19,8 @@ public:
     // The field a template column binds to ("POS", "VISITAS", "FECHA", "TIME_START"...),
     // compared without regard to case. The default (empty) makes templates bind by title.
     virtual QString columnName(int column) const;
+
+    // The column a template field binds to: each of its '|'-separated names, first by column
+    // name, then by title; -1 when none matches.
+    int bind(const QString &field) const;
 };

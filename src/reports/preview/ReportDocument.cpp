@@ -35,21 +35,6 @@ int activeLanguage()
     return std::max(1, config.intValue(QStringLiteral("Language"), QStringLiteral("Language"), 1));
 }
 
-int bindColumn(const ReportData &data, const QString &field)
-{
-    const int n = data.columnCount();
-    for (const QString &alt : field.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
-        const QString name = alt.trimmed();
-        for (int c = 0; c < n; ++c)
-            if (data.columnName(c).compare(name, Qt::CaseInsensitive) == 0)
-                return c;
-        for (int c = 0; c < n; ++c)
-            if (data.columnTitle(c).compare(name, Qt::CaseInsensitive) == 0)
-                return c;
-    }
-    return -1;
-}
-
 Qt::Alignment qtAlign(ReportTemplate::Align a)
 {
     switch (a) {
@@ -128,7 +113,7 @@ void ReportDocument::computeLayout()
         if (!c.visible)
             continue;
         PrintColumn p;
-        p.dataColumn = bindColumn(m_data, c.field.isEmpty() ? c.title : c.field);
+        p.dataColumn = m_data.bind(c.field.isEmpty() ? c.title : c.field);
         anyBound = anyBound || p.dataColumn >= 0;
         p.title = !c.title.isEmpty() ? c.title
                   : p.dataColumn >= 0 ? m_data.columnTitle(p.dataColumn)

@@ -30,6 +30,6 @@ void previewReport(QWidget *parent, const QString &templateName, const ReportDat
 
 void exportPdf(const QString &file, const QString &templateName, const ReportData &data, const ReportHeader &header)
 {
-    const ReportDocument document(ReportTemplate::load(reportTemplatePath(templateName)), data, header);
+    const ReportDocument document(ReportTemplate::load(reportTemplatePath(templateName), &data), data, header);
     document.writePdf(file);
 }

@@ -146,7 +146,7 @@ void ReportPreviewWidget::setReport(const QString &templateName, std::shared_ptr
     if (!data)
         throw std::runtime_error("No report data.");
     const QString path = reportTemplatePath(templateName);
-    ReportTemplate layout = ReportTemplate::load(path);   // throws before anything changes
+    ReportTemplate layout = ReportTemplate::load(path, data.get());   // throws before anything changes
     auto document = std::make_unique<ReportDocument>(std::move(layout), *data, header);
     m_view->setDocument(nullptr);
     m_document = std::move(document);

@@ -1,9 +1,12 @@
 #include "ReportTemplate.h"
 
+#include "ReportData.h"
+
 #include "config/IniDocument.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 #include <cmath>
@@ -32,10 +35,84 @@ constexpr PageSizeName kPageSizes[] = {
     throw TemplateError(QStringLiteral("Report template %1: %2").arg(source, what));
 }
 
+// The file's name and the line of each section and key, for messages.
+struct Source
+{
+    QString name;
+    QHash<QString, int> lines;   // "section" and "section\nkey", in lower case
+
+    static QString place(const QString &section, const QString &key = {})
+    {
+        return key.isEmpty() ? section.toLower() : section.toLower() + QLatin1Char('\n') + key.toLower();
+    }
+    int line(const QString &section, const QString &key = {}) const { return lines.value(place(section, key), 0); }
+};
+
+[[noreturn]] void fail(const Source &source, int line, const QString &what)
+{
+    if (line <= 0)
+        fail(source.name, what);
+    throw TemplateError(QStringLiteral("Report template %1, line %2: %3").arg(source.name).arg(line).arg(what));
+}
+
+// Reads the lines as the INI reader will, and refuses what it would let through silently:
+// a line that is no section, key=value or comment (a file cut short in the middle of a
+// line), an unclosed or repeated section header, a key set twice, a key before any section.
+Source scanLines(const QByteArray &bytes, const QString &name)
+{
+    Source source{name, {}};
+    const qsizetype begin = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    QString section;
+    int sections = 0;
+    int number = 0;
+    const auto shown = [](const QByteArray &text) { return QString::fromUtf8(text.left(40)); };
+    for (qsizetype at = begin; at < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArray line = bytes.mid(at, end - at).trimmed();
+        at = end + 1;
+        ++number;
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
+            continue;
+        if (line.startsWith('[')) {
+            // The INI reader looks sections up one by one: bound their number before it runs.
+            if (++sections > ReportTemplate::MaxColumns + 8)
+                fail(name, QStringLiteral("more than %1 sections").arg(ReportTemplate::MaxColumns + 8));
+            if (!line.endsWith(']'))
+                fail(source, number,
+                     QStringLiteral("the section header \"%1\" is not closed by ']' (is the file cut short?)").arg(shown(line)));
+            section = QString::fromUtf8(line.mid(1, line.size() - 2)).trimmed();
+            if (section.isEmpty())
+                fail(source, number, QStringLiteral("a section header without a name"));
+            const int first = source.line(section);
+            if (first > 0)
+                fail(source, number, QStringLiteral("[%1] appears again (first at line %2)").arg(section.left(40)).arg(first));
+            source.lines.insert(Source::place(section), number);
+            continue;
+        }
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 0)
+            fail(source, number,
+                 QStringLiteral("\"%1\" is no section, key=value line or comment (is the file cut short?)").arg(shown(line)));
+        const QString key = QString::fromUtf8(line.left(eq)).trimmed();
+        if (key.isEmpty())
+            fail(source, number, QStringLiteral("a value without a key"));
+        if (section.isEmpty())
+            fail(source, number, QStringLiteral("%1= stands before the first section").arg(key.left(40)));
+        const int first = source.line(section, key);
+        if (first > 0)
+            fail(source, number,
+                 QStringLiteral("[%1] %2 is set again (first at line %3)").arg(section.left(40), key.left(40)).arg(first));
+        source.lines.insert(Source::place(section, key), number);
+    }
+    return source;
+}
+
 // Reads a value from a fixed list of names; a missing key keeps def.
 template<class T, std::size_t N>
 T choice(const IniDocument &doc, const QString &section, const QString &key, const std::pair<T, const char *> (&names)[N],
-         T def, const QString &source)
+         T def, const Source &source)
 {
     if (!doc.hasKey(section, key))
         return def;
@@ -46,11 +123,11 @@ T choice(const IniDocument &doc, const QString &section, const QString &key, con
     QStringList allowed;
     for (const auto &entry : names)
         allowed << QLatin1String(entry.second);
-    fail(source, QStringLiteral("[%1] %2=\"%3\" is not one of %4").arg(section, key, v.left(40), allowed.join(QStringLiteral(", "))));
+    fail(source, source.line(section, key), QStringLiteral("[%1] %2=\"%3\" is not one of %4").arg(section, key, v.left(40), allowed.join(QStringLiteral(", "))));
 }
 
 double number(const IniDocument &doc, const QString &section, const QString &key, double def, double lo, double hi,
-              const QString &source)
+              const Source &source)
 {
     if (!doc.hasKey(section, key))
         return def;
@@ -58,13 +135,13 @@ double number(const IniDocument &doc, const QString &section, const QString &key
     bool ok = false;
     const double d = v.toDouble(&ok);
     if (!ok || !std::isfinite(d))
-        fail(source, QStringLiteral("[%1] %2=\"%3\" is not a number").arg(section, key, v.left(40)));
+        fail(source, source.line(section, key), QStringLiteral("[%1] %2=\"%3\" is not a number").arg(section, key, v.left(40)));
     if (d < lo || d > hi)
-        fail(source, QStringLiteral("[%1] %2=%3 is outside %4 to %5").arg(section, key, v.left(40)).arg(lo).arg(hi));
+        fail(source, source.line(section, key), QStringLiteral("[%1] %2=%3 is outside %4 to %5").arg(section, key, v.left(40)).arg(lo).arg(hi));
     return d;
 }
 
-bool flag(const IniDocument &doc, const QString &section, const QString &key, bool def, const QString &source)
+bool flag(const IniDocument &doc, const QString &section, const QString &key, bool def, const Source &source)
 {
     if (!doc.hasKey(section, key))
         return def;
@@ -73,16 +150,16 @@ bool flag(const IniDocument &doc, const QString &section, const QString &key, bo
         return true;
     if (v == QLatin1String("false") || v == QLatin1String("0") || v == QLatin1String("no"))
         return false;
-    fail(source, QStringLiteral("[%1] %2=\"%3\" is not true or false").arg(section, key, v.left(40)));
+    fail(source, source.line(section, key), QStringLiteral("[%1] %2=\"%3\" is not true or false").arg(section, key, v.left(40)));
 }
 
-QString text(const IniDocument &doc, const QString &section, const QString &key, const QString &def, const QString &source)
+QString text(const IniDocument &doc, const QString &section, const QString &key, const QString &def, const Source &source)
 {
     if (!doc.hasKey(section, key))
         return def;
     const QString v = doc.value(section, key);
     if (v.size() > ReportTemplate::MaxTextLength)
-        fail(source, QStringLiteral("[%1] %2 is longer than %3 characters").arg(section, key).arg(ReportTemplate::MaxTextLength));
+        fail(source, source.line(section, key), QStringLiteral("[%1] %2 is longer than %3 characters").arg(section, key).arg(ReportTemplate::MaxTextLength));
     return v;
 }
 
@@ -141,7 +218,7 @@ QString ReportTemplate::alignName(Align align) { return nameOf(align, kAligns); 
 QString ReportTemplate::formatName(Format format) { return nameOf(format, kFormats); }
 QString ReportTemplate::totalName(Total total) { return nameOf(total, kTotalKinds); }
 
-ReportTemplate ReportTemplate::load(const QString &path)
+ReportTemplate ReportTemplate::load(const QString &path, const ReportData *data)
 {
     const QString source = QFileInfo(path).fileName();
     QFile file(path);
@@ -153,31 +230,22 @@ ReportTemplate ReportTemplate::load(const QString &path)
     const QByteArray bytes = file.read(MaxFileBytes + 1);
     if (bytes.size() > MaxFileBytes)
         fail(source, QStringLiteral("the file is larger than %1 KiB").arg(MaxFileBytes / 1024));
-    return parse(bytes, source);
+    return parse(bytes, source, data);
 }
 
-ReportTemplate ReportTemplate::parse(const QByteArray &bytes, const QString &source)
+ReportTemplate ReportTemplate::parse(const QByteArray &bytes, const QString &sourceName, const ReportData *data)
 {
     if (bytes.size() > MaxFileBytes)
-        fail(source, QStringLiteral("the file is larger than %1 KiB").arg(MaxFileBytes / 1024));
+        fail(sourceName, QStringLiteral("the file is larger than %1 KiB").arg(MaxFileBytes / 1024));
     if (bytes.contains('\0'))
-        fail(source, QStringLiteral("not a text file"));
-    // The INI reader looks sections up one by one: bound their number before it runs.
-    int sections = 0;
-    for (qsizetype at = 0; at < bytes.size();) {
-        qsizetype end = bytes.indexOf('\n', at);
-        if (end < 0)
-            end = bytes.size();
-        if (bytes.mid(at, end - at).trimmed().startsWith('[') && ++sections > MaxColumns + 8)
-            fail(source, QStringLiteral("more than %1 sections").arg(MaxColumns + 8));
-        at = end + 1;
-    }
+        fail(sourceName, QStringLiteral("not a text file"));
+    const Source source = scanLines(bytes, sourceName);
     const IniDocument doc = IniDocument::parse(bytes);
     if (!doc.hasSection(kReport))
-        fail(source, QStringLiteral("not a report template (no [Report] section)"));
+        fail(sourceName, QStringLiteral("not a report template (no [Report] section)"));
     const int version = doc.intValue(kReport, QStringLiteral("Format"), kFormatVersion);
     if (version != kFormatVersion)
-        fail(source, QStringLiteral("format %1 is not supported (this program reads format %2)").arg(version).arg(kFormatVersion));
+        fail(source, source.line(kReport, QStringLiteral("Format")), QStringLiteral("format %1 is not supported (this program reads format %2)").arg(version).arg(kFormatVersion));
 
     ReportTemplate t;
     t.title = text(doc, kReport, QStringLiteral("Title"), t.title, source);
@@ -186,7 +254,7 @@ ReportTemplate ReportTemplate::parse(const QByteArray &bytes, const QString &sou
         const QString v = doc.value(kReport, sizeKey);
         const auto id = pageSizeFromName(v);
         if (!id)
-            fail(source, QStringLiteral("[Report] PageSize=\"%1\" is not one of %2").arg(v.left(40), pageSizeNames().join(QStringLiteral(", "))));
+            fail(source, source.line(kReport, sizeKey), QStringLiteral("[Report] PageSize=\"%1\" is not one of %2").arg(v.left(40), pageSizeNames().join(QStringLiteral(", "))));
         t.pageSize = *id;
     }
     t.orientation = choice(doc, kReport, QStringLiteral("Orientation"), kOrientations, t.orientation, source);
@@ -210,20 +278,35 @@ ReportTemplate ReportTemplate::parse(const QByteArray &bytes, const QString &sou
         if (!section.startsWith(kColumnPrefix, Qt::CaseInsensitive))
             continue;
         if (int(t.columns.size()) >= MaxColumns)
-            fail(source, QStringLiteral("more than %1 columns").arg(MaxColumns));
+            fail(source, source.line(section), QStringLiteral("more than %1 columns").arg(MaxColumns));
         Column c;
         c.field = text(doc, section, QStringLiteral("Field"), {}, source);
         c.title = text(doc, section, QStringLiteral("Title"), {}, source);
         if (c.field.isEmpty() && c.title.isEmpty())
-            fail(source, QStringLiteral("[%1] names no Field").arg(section.left(40)));
+            fail(source, source.line(section), QStringLiteral("[%1] names no Field").arg(section.left(40)));
         c.widthMm = number(doc, section, QStringLiteral("Width"), c.widthMm, MinWidthMm, MaxWidthMm, source);
         c.align = choice(doc, section, QStringLiteral("Align"), kAligns, c.align, source);
         c.format = choice(doc, section, QStringLiteral("Format"), kFormats, c.format, source);
         c.total = choice(doc, section, QStringLiteral("Total"), kTotalKinds, c.total, source);
         c.visible = flag(doc, section, QStringLiteral("Visible"), c.visible, source);
+        // A column that binds to nothing would print empty under its title.
+        const QString bound = c.field.isEmpty() ? c.title : c.field;
+        if (data && data->bind(bound) < 0) {
+            QStringList known;
+            for (int i = 0; i < data->columnCount(); ++i)
+                known << (data->columnName(i).isEmpty() ? data->columnTitle(i) : data->columnName(i));
+            const QString key = c.field.isEmpty() ? QStringLiteral("Title") : QStringLiteral("Field");
+            fail(source, source.line(section, key),
+                 QStringLiteral("[%1] %2=%3 names no column of this report (its columns: %4)")
+                     .arg(section.left(40), key, bound.left(40), known.join(QStringLiteral(", "))));
+        }
         t.columns.push_back(std::move(c));
     }
-    t.validate(source);
+    t.validate(sourceName);
+    // Every layout has its columns: none at all is a file cut short, not a request for the
+    // program's own layout.
+    if (t.columns.empty())
+        fail(sourceName, QStringLiteral("no [Column] section (is the file cut short?)"));
     return t;
 }
 

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+class ReportData;
+
 // Raised for a template that cannot be read or is not a valid template.
 class TemplateError : public std::runtime_error
 {
@@ -72,9 +74,13 @@ public:
 
     std::vector<Column> columns;
 
-    // Throw TemplateError naming the file (or "template" for bytes) and what is wrong.
-    static ReportTemplate load(const QString &path);
-    static ReportTemplate parse(const QByteArray &bytes, const QString &sourceName = QStringLiteral("template"));
+    // Throw TemplateError naming the file (or "template" for bytes), the line where there is
+    // one, and what is wrong: a bad value, a line that is no section, key or comment, an
+    // unclosed or repeated section, a repeated key, no column at all (a file cut short), and,
+    // given the report's data, a column whose Field names none of its columns.
+    static ReportTemplate load(const QString &path, const ReportData *data = nullptr);
+    static ReportTemplate parse(const QByteArray &bytes, const QString &sourceName = QStringLiteral("template"),
+                                const ReportData *data = nullptr);
     QByteArray serialize() const;
     void save(const QString &path) const;     // atomic replace; TemplateError on failure
 

@@ -1,4 +1,5 @@
 #include "AgentRoleCommand.h"
+#include "SecretInput.h"
 #include "CommandLine.h"
 #include "TargetOptions.h"
 #include "ToolError.h"
@@ -15,7 +16,6 @@
 #include <libpq-fe.h>
 
 #include <cstdio>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -23,31 +23,6 @@ namespace {
 const QString loginOption = QStringLiteral("login");
 const QString passwordFileOption = QStringLiteral("password-file");
 constexpr int maxNameLength = 63;
-
-// Echo off on the terminal for as long as it lives.
-class EchoOff
-{
-public:
-    EchoOff()
-    {
-        if (::tcgetattr(STDIN_FILENO, &m_saved) == 0) {
-            termios quiet = m_saved;
-            quiet.c_lflag &= ~tcflag_t(ECHO);
-            m_active = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
-        }
-    }
-    ~EchoOff()
-    {
-        if (m_active)
-            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &m_saved);
-    }
-    EchoOff(const EchoOff &) = delete;
-    EchoOff &operator=(const EchoOff &) = delete;
-
-private:
-    termios m_saved{};
-    bool m_active{false};
-};
 
 QString firstLine(const QByteArray &bytes)
 {
@@ -87,22 +62,7 @@ QString AgentRoleCommand::readPassword(const QString &file, const QString &login
             throw ToolError(QStringLiteral("cannot read %1: %2").arg(file, source.errorString()));
         bytes = source.readAll();
     } else {
-        const bool terminal = ::isatty(STDIN_FILENO) != 0;
-        if (terminal) {
-            std::fputs(QStringLiteral("Password for %1: ").arg(login).toUtf8().constData(), stderr);
-            std::fflush(stderr);
-        }
-        {
-            const std::unique_ptr<EchoOff> quiet = terminal ? std::make_unique<EchoOff>() : nullptr;
-            char buffer[1024];
-            while (std::fgets(buffer, sizeof buffer, stdin)) {
-                bytes += buffer;
-                if (bytes.contains('\n'))
-                    break;
-            }
-        }
-        if (terminal)
-            std::fputs("\n", stderr);
+        bytes = SecretInput::readLine(QStringLiteral("Password for %1: ").arg(login)).toUtf8();
     }
     const QString password = firstLine(bytes);
     if (password.isEmpty())

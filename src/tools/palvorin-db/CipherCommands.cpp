@@ -1,5 +1,6 @@
 #include "CipherCommands.h"
 #include "CommandLine.h"
+#include "SecretInput.h"
 #include "ToolError.h"
 
 #include "db/PasswordCipher.h"
@@ -27,11 +28,20 @@ bool textArgument(const QStringList &arguments, const QString &command, const QS
 
 int CipherCommands::encrypt(const QStringList &arguments)
 {
-    QString text;
-    if (!textArgument(arguments, QStringLiteral("encrypt"),
-                      QStringLiteral("Enciphers a password as config.ini keeps it and prints the result."),
-                      text))
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Enciphers a password as config.ini keeps it and prints the result. Without TEXT the "
+                       "password is read from standard input (typed without echo on a terminal), so that it "
+                       "shows neither in the process list nor in the shell history."));
+    parser.addPositionalArgument(QStringLiteral("text"),
+                                 QStringLiteral("The password (put \"--\" before one that begins with \"-\")."),
+                                 QStringLiteral("[text]"));
+    if (!CommandLine::parse(parser, arguments, QStringLiteral("encrypt")))
         return 0;
+    const QStringList values = parser.positionalArguments();
+    if (values.size() > 1)
+        throw ToolError(QStringLiteral("expected at most one TEXT (see --help)"), ToolError::Kind::Usage);
+    const QString text = values.isEmpty() ? SecretInput::readLine(QStringLiteral("Password: ")) : values.first();
     CommandLine::out(EncryptText(text));
     return 0;
 }

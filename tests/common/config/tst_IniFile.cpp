@@ -1,11 +1,46 @@
 #include "config/IniFile.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+
+namespace {
+
+// Files of this process cannot grow beyond `bytes` while it lives; writing past it fails
+// with EFBIG instead of killing the process. The kernel holds root to it too.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        m_active = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_saved{};
+    void (*m_oldHandler)(int){nullptr};
+    bool m_active{false};
+};
+
+} // namespace
 
 class tst_IniFile : public QObject
 {
@@ -128,17 +163,99 @@ private slots:
         QCOMPARE(doc.keys("B").size(), kKeys);
     }
 
+    // A full disk, faked with a file-size limit that holds for root as well.
     void failedWriteLeavesFileWholeAndThrows()
     {
-        if (::geteuid() == 0)
-            QSKIP("root ignores folder permissions");
-        QVERIFY(QDir().mkpath(path("ro")));
-        writeBytes("ro/config.ini", "[A]\nx=1\n");
-        ::chmod(QFile::encodeName(path("ro")).constData(), 0555);
-        IniFile ini(path("ro/config.ini"));
-        QVERIFY_THROWS_EXCEPTION(IniWriteError, ini.writeString("A", "y", "2"));
-        ::chmod(QFile::encodeName(path("ro")).constData(), 0755);
-        QCOMPARE(readBytes("ro/config.ini"), QByteArray("[A]\nx=1\n"));
+        writeBytes("full.ini", "[A]\nx=1\n");
+        IniFile ini(path("full.ini"));
+        {
+            const FileSizeLimit limit(64);
+            QVERIFY(limit.active());
+            QVERIFY_THROWS_EXCEPTION(IniWriteError, ini.writeString("A", "y", QString(4096, u'v')));
+        }
+        QCOMPARE(readBytes("full.ini"), QByteArray("[A]\nx=1\n"));
+        QCOMPARE(QDir(m_dir.path()).entryList({"full.ini*"}, QDir::Files), QStringList({"full.ini", "full.ini.lock"}));
+        ini.writeString("A", "y", "2");   // and the next write, with room, works
+        QCOMPARE(ini.readString("A", "y"), QStringLiteral("2"));
+    }
+
+    // Remembered names become key names: every name comes back as it was written.
+    void anyKeyNameRoundTrips_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"plain", "a=b", "=first", ";semicolon", "#hash", "[bracketed]", "mid;dle#x",
+                                 "  padded\t", "50%", "%3D", "%25", "100%3d", "two\nlines\r", "=", "HOST\\SQLEXPRESS",
+                                 "caf\xC3\xA9=t\xC3\xA9"})
+            QTest::newRow(name) << QString::fromUtf8(name);
+    }
+    void anyKeyNameRoundTrips()
+    {
+        QFETCH(QString, name);
+        IniFile ini(path("names.ini"));
+        QFile::remove(ini.path());
+        ini.update([&](IniDocument &doc) {
+            doc.setValue("SERVERS", "first", {});
+            doc.setValue("SERVERS", name, {});
+            doc.setValue("SERVERS", "last", {});
+            doc.setValue("PWD", name, "c2VjcmV0");
+        });
+        QCOMPARE(ini.readSection("SERVERS"), QStringList({"first", name, "last"}));
+        QCOMPARE(ini.readString("PWD", name), QStringLiteral("c2VjcmV0"));
+        QCOMPARE(ini.read().sectionNames(), QStringList({"SERVERS", "PWD"}));
+        ini.deleteKey("SERVERS", name);
+        QCOMPARE(ini.readSection("SERVERS"), QStringList({"first", "last"}));
+    }
+
+    // Names that were already safe are written as before, and files written before read as before.
+    void existingFilesKeepTheirMeaning()
+    {
+        const QByteArray text = "[SERVERS]\nHOST\\SQLEXPRESS=\n50%=\n%PATH%=\n[DBOFILES]\n/srv/db/a b.db=\n";
+        writeBytes("old.ini", text);
+        IniFile ini(path("old.ini"));
+        QCOMPARE(ini.readSection("SERVERS"), QStringList({"HOST\\SQLEXPRESS", "50%", "%PATH%"}));
+        QCOMPARE(ini.readSection("DBOFILES"), QStringList({"/srv/db/a b.db"}));
+        ini.writeString("Other", "k", "v");
+        QCOMPARE(readBytes("old.ini"), text + "[Other]\nk=v\n");
+    }
+
+    // Random bytes are no INI file: reported, never rewritten, and found out quickly.
+    void unreadableFileIsReportedAndNeverRewritten_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("size");   // a sparse file of this size instead of bytes
+        QByteArray random(1 << 20, Qt::Uninitialized);
+        QRandomGenerator generator(2009);
+        generator.fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
+        QTest::newRow("1 MiB of random bytes") << random << qint64(0);
+        QTest::newRow("text with a control byte") << QByteArray("[A]\nx=1\n\x01\n") << qint64(0);
+        QTest::newRow("50 MiB") << QByteArray() << qint64(50) * 1024 * 1024;
+    }
+    void unreadableFileIsReportedAndNeverRewritten()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, size);
+        {
+            QFile f(path("bad.ini"));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+            if (size)
+                QVERIFY(f.resize(size));
+        }
+        const QByteArray before = readBytes("bad.ini");
+        IniFile ini(path("bad.ini"));
+        const IniDocument doc = ini.read();
+        QVERIFY(!doc.isReadable());
+        QVERIFY(!doc.error().isEmpty());
+        QVERIFY(doc.sectionNames().isEmpty());
+        QCOMPARE(ini.readInteger("CONNECTION", "TYPE", 7), 7);
+        try {
+            ini.writeString("CONNECTION", "TYPE", "1");
+            QFAIL("an unreadable file was rewritten");
+        } catch (const IniUnreadableError &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(path("bad.ini")), e.what());
+        }
+        QVERIFY_THROWS_EXCEPTION(IniWriteError, ini.deleteKey("A", "x"));
+        QVERIFY(readBytes("bad.ini") == before);
     }
 
     void unwritableTargetThrows()

@@ -5,6 +5,7 @@
 #include "db/SqlDialect.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTest>
 
 class tst_Dialects : public QObject
@@ -29,6 +30,7 @@ private slots:
     void periodTakesWholeDays();
     void periodFilterUsesIndex_data();
     void periodFilterUsesIndex();
+    void sqliteTimestampsStoredCanonical();
 
 private:
     DbConnection &connection(DbBackend backend);
@@ -354,3 +356,52 @@ void tst_Dialects::periodFilterUsesIndex()
 
 QTEST_GUILESS_MAIN(tst_Dialects)
 #include "tst_Dialects.moc"
+
+static QStringList sessionRows(DbConnection &db)
+{
+    QSqlQuery q = db.run(QStringLiteral("SELECT USUARIO, TIME_START, TIME_END FROM log_sessions ORDER BY TIME_START"));
+    QStringList rows;
+    while (q.next())
+        rows << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|')
+                + q.value(2).toString();
+    return rows;
+}
+
+// SQLite keeps timestamps as text: whatever form a writer uses, the stored form is the blank
+// one, so that text order (ORDER BY, the period's range on the index) is time order. A file
+// made before this is brought up to date when it is opened.
+void tst_Dialects::sqliteTimestampsStoredCanonical()
+{
+    const ConnectionParams params = m_dbs.fresh(DbBackend::SQLite);
+    {
+        DbConnection db;
+        db.setParams(params);
+        db.execute(QStringLiteral("INSERT INTO log_sessions (USUARIO, TIME_START, TIME_END) "
+                                  "VALUES ('a', '2024-03-20T10:11:12.500', '2024-03-20T11:00:00')"));
+        db.execute(QStringLiteral("INSERT INTO log_sessions (USUARIO, TIME_START) VALUES ('b', '2024-03-20 10:11:13')"));
+        db.execute(QStringLiteral("INSERT INTO log_sessions (USUARIO, TIME_START) VALUES ('c', :t)"),
+                   {{QStringLiteral("t"), QDateTime(QDate(2024, 3, 20), QTime(10, 11, 11))}});
+        db.execute(QStringLiteral("UPDATE log_sessions SET TIME_END = '2024-03-20T12:00:00' WHERE USUARIO = 'b'"));
+        QCOMPARE(sessionRows(db), (QStringList{QStringLiteral("c|2024-03-20 10:11:11|"),
+                                               QStringLiteral("a|2024-03-20 10:11:12.500|2024-03-20 11:00:00"),
+                                               QStringLiteral("b|2024-03-20 10:11:13|2024-03-20 12:00:00")}));
+
+        // As a file made before the triggers: none, and a row in the 'T' form.
+        QSqlQuery q = db.run(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'"));
+        QStringList triggers;
+        while (q.next())
+            triggers << q.value(0).toString();
+        q = QSqlQuery();
+        QCOMPARE(triggers.size(), 12);
+        for (const QString &name : std::as_const(triggers))
+            db.execute(QStringLiteral("DROP TRIGGER ") + name);
+        db.execute(QStringLiteral("INSERT INTO log_sessions (USUARIO, TIME_START) VALUES ('d', '2024-03-20T10:11:12')"));
+        QCOMPARE(sessionRows(db).last(), QStringLiteral("d|2024-03-20T10:11:12|"));
+    }
+    DbConnection db;
+    db.setParams(params);
+    QCOMPARE(sessionRows(db).at(1), QStringLiteral("d|2024-03-20 10:11:12|"));
+    QSqlQuery q = db.run(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 12);
+}

@@ -262,6 +262,45 @@ private slots:
         QCOMPARE(dialog.selectedServer(), "ALPHA\\SQLEXPRESS");
     }
 
+    // The login dialog's connection type decides what is offered; PostgreSQL browses without a datagram.
+    void dialogOffersOnlyTheChosenKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("sqlServerNames");
+        QTest::addColumn<bool>("postgresNames");
+        QTest::newRow("any") << int(TFrmSQLServers::ServerKind::Any) << true << true;
+        QTest::newRow("SQL Server") << int(TFrmSQLServers::ServerKind::SqlServer) << true << false;
+        QTest::newRow("PostgreSQL") << int(TFrmSQLServers::ServerKind::PostgreSQL) << false << true;
+    }
+    void dialogOffersOnlyTheChosenKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, sqlServerNames);
+        QFETCH(bool, postgresNames);
+        FakeResponder responder({response(record("ALPHA", "SQLEXPRESS"))});
+        QTemporaryDir sockets;
+        QLocalServer postgres;
+        QVERIFY(postgres.listen(sockets.filePath(".s.PGSQL.5432")));
+        SqlServerBrowser::Options options = loopbackOptions(responder.port(), 400);
+        options.localPostgres = true;
+        options.postgresSocketDir = sockets.path();
+        options.postgresPort = 0;
+
+        TFrmSQLServers dialog;
+        dialog.setBrowserOptions(options);
+        dialog.setServerKind(TFrmSQLServers::ServerKind(kind));
+        auto *tree = dialog.findChild<QTreeWidget *>("JvTreeView");
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.isLoaded(), 3000);
+        QStringList expected;
+        if (sqlServerNames)
+            expected << "ALPHA\\SQLEXPRESS";
+        if (postgresNames)
+            expected << sockets.path();
+        QCOMPARE(childNames(tree->topLevelItem(0)), expected);
+        QCOMPARE(responder.requests.size(), sqlServerNames ? 1 : 0);
+    }
+
     void dialogLanguage_data()
     {
         QTest::addColumn<int>("language");

@@ -4,13 +4,16 @@
 #include "db/PasswordCipher.h"
 #include "db/TDatos.h"
 #include "db/TFrmAcceso.h"
+#include "lang/WindowLanguage.h"
 #include "ui/MessageBoxes.h"
 
 #include "PgTestCluster.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -60,6 +63,24 @@ class tst_TFrmAcceso : public QObject
             c.execute("INSERT INTO OPERADORES (NOMBRE, PASS, ACCESOQM) VALUES (:n, :p, :a)",
                       {{"n", name}, {"p", password}, {"a", console}});
         c.close();
+    }
+
+    // Chooses an item the way a user does: open the list and press Enter on the item, which
+    // counts also when the item is already the selected one.
+    void choose(QComboBox *box, int index)
+    {
+        box->showPopup();
+        QAbstractItemView *view = box->view();
+        QTRY_VERIFY(view->isVisible());
+        view->setCurrentIndex(box->model()->index(index, 0));
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_VERIFY(!view->isVisible());
+    }
+
+    QByteArray configBytes() const
+    {
+        QFile f(ProgramFolder::configFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     template <typename T> T *child(QWidget *dialog, const char *name)
@@ -275,9 +296,134 @@ private slots:
 
         child<QComboBox>(&d, "cmb_user")->setCurrentText("ANA");
         QCOMPARE(m_messages.size(), 1);
-        QCOMPARE(m_messages[0].text, QStringLiteral("Base64: Incorrect string format"));
+        // The message says where the bad value is.
+        QVERIFY2(m_messages[0].text.contains(ProgramFolder::configFile()) && m_messages[0].text.contains("[OPERATOR_PWD]")
+                     && m_messages[0].text.contains("\"ANA\"") && m_messages[0].text.contains("Base64"),
+                 qPrintable(m_messages[0].text));
         QVERIFY(child<QCheckBox>(&d, "chk_remember_pass")->isChecked());
         QVERIFY(child<QLineEdit>(&d, "pass")->text().isEmpty());
+    }
+
+    // The browser opens on every choice of the browse item, also when it is the selected item
+    // from the start or after a cancelled browse, and offers the servers of the connection type.
+    void browseOpensOnEveryChoice_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("PostgreSQL") << int(TFrmAcceso::DatabaseEngine) << int(TFrmSQLServers::ServerKind::PostgreSQL);
+        QTest::newRow("ODBC") << int(TFrmAcceso::SqlServerOdbc) << int(TFrmSQLServers::ServerKind::SqlServer);
+    }
+    void browseOpensOnEveryChoice()
+    {
+        QFETCH(int, type);
+        QFETCH(int, kind);
+        config().writeInteger("CONNECTION", "TYPE", type);
+        TDatos datos(TDatos::Program::Console);
+        TFrmAcceso d(datos, console());
+        QList<int> kinds;
+        std::optional<QString> answer;
+        d.setServerPicker([&](QWidget *, TFrmSQLServers::ServerKind k) {
+            kinds << int(k);
+            return answer;
+        });
+        d.show();
+        auto *servers = child<QComboBox>(&d, "cboServers");
+        QCOMPARE(servers->currentText(), d.browseText());   // first start: only the browse item
+
+        choose(servers, 0);                                  // already selected: opens all the same
+        QCOMPARE(kinds, QList<int>({kind}));
+        QCOMPARE(servers->currentText(), d.browseText());   // cancelled
+        choose(servers, 0);                                  // again after the cancel
+        QCOMPARE(kinds.size(), 2);
+
+        answer = QStringLiteral("dbhost:5433");
+        choose(servers, 0);
+        QCOMPARE(kinds, QList<int>({kind, kind, kind}));
+        QCOMPARE(items(servers), QStringList({"dbhost:5433", d.browseText()}));
+        QCOMPARE(servers->currentIndex(), 0);
+        choose(servers, 0);                                  // a server: no browsing
+        QCOMPARE(kinds.size(), 3);
+    }
+
+    // "Conectar" with the browse item still showing explains itself instead of looking for a
+    // host of that name; the item reads in the dialog's language.
+    void browseItemIsNoServer_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("browse");
+        QTest::newRow("Spanish") << 1 << QString::fromUtf8("<Buscar más...>");
+        QTest::newRow("English") << 2 << QString::fromLatin1(TFrmAcceso::BrowseItem);
+    }
+    void browseItemIsNoServer()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, browse);
+        config().writeInteger("CONNECTION", "TYPE", TFrmAcceso::DatabaseEngine);
+        const QByteArray before = configBytes();
+        TDatos datos(TDatos::Program::Console);
+        TFrmAcceso d(datos, {QStringLiteral("ACCESOQM"), language, {}, {}});
+        d.show();
+        QCOMPARE(child<QComboBox>(&d, "cboServers")->currentText(), browse);
+        clickOk(d);
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].icon, MessageBoxes::Icon::Warning);
+        QVERIFY2(m_messages[0].text.contains(browse), qPrintable(m_messages[0].text));
+        QVERIFY(!onLoginPage(d));
+        QCOMPARE(configBytes(), before);
+
+        // Switching the language renames the item in place.
+        d.language()->setLanguage(language == 1 ? 2 : 1);
+        QCOMPARE(child<QComboBox>(&d, "cboServers")->itemText(0), d.browseText());
+        QVERIFY(d.browseText() != browse);
+    }
+
+    // Names holding "=", ";" or "#" are remembered and found again.
+    void awkwardNamesAreRemembered()
+    {
+        const QString name = QStringLiteral("#ana=1;x");
+        createDatabase(dbFile("ops.db"), {{name, "pw", true}});
+        TDatos datos(TDatos::Program::Console);
+        {
+            TFrmAcceso d(datos, console());
+            connectFile(d, dbFile("ops.db"));
+            child<QComboBox>(&d, "cmb_user")->setCurrentText(name);
+            child<QLineEdit>(&d, "pass")->setText("pw");
+            child<QCheckBox>(&d, "chk_remember_pass")->setChecked(true);
+            clickOk(d);
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(config().readSection("OPERATOR"), QStringList({name}));
+        TFrmAcceso again(datos, console());
+        connectFile(again, dbFile("ops.db"));
+        QCOMPARE(child<QComboBox>(&again, "cmb_user")->currentText(), name);
+        QCOMPARE(child<QLineEdit>(&again, "pass")->text(), QStringLiteral("pw"));
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    // A config.ini that is not text is reported once, the login still works, and the file stays as it was.
+    void unreadableConfigIsReportedAndKept()
+    {
+        createDatabase(dbFile("ops.db"), {{"ANA", "1", true}});
+        QByteArray junk(256 * 1024, Qt::Uninitialized);
+        QRandomGenerator(26).fillRange(reinterpret_cast<quint32 *>(junk.data()), junk.size() / 4);
+        {
+            QFile f(ProgramFolder::configFile());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(junk);
+        }
+        TDatos datos(TDatos::Program::Console);
+        TFrmAcceso d(datos, console());
+        connectFile(d, dbFile("ops.db"));
+        QVERIFY(onLoginPage(d));
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].icon, MessageBoxes::Icon::Warning);
+        QVERIFY2(m_messages[0].text.contains(ProgramFolder::configFile()), qPrintable(m_messages[0].text));
+        child<QComboBox>(&d, "cmb_user")->setCurrentText("ANA");
+        child<QLineEdit>(&d, "pass")->setText("1");
+        clickOk(d);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(configBytes() == junk);
     }
 
     void engineNeedsServerAndDatabase()
@@ -286,6 +432,7 @@ private slots:
         TFrmAcceso d(datos, console());
         d.show();
         child<QComboBox>(&d, "cboConnectiontype")->setCurrentIndex(TFrmAcceso::DatabaseEngine);
+        child<QComboBox>(&d, "cboServers")->setCurrentText("dbhost");
         child<QComboBox>(&d, "cboDatabases")->setCurrentText("");
         clickOk(d);
         QCOMPARE(m_messages.size(), 1);
@@ -331,8 +478,9 @@ private slots:
     void postgresServersRememberedAndLogin()
     {
         m_pg = std::make_unique<PgTestCluster>();
-        if (!m_pg->start())
-            QSKIP(qPrintable("PostgreSQL not available: " + m_pg->errorString()));
+        if (!m_pg->start() && PgTestCluster::skipRequested())
+            QSKIP(qPrintable(m_pg->errorString()));
+        QVERIFY2(m_pg->isRunning(), qPrintable("The PostgreSQL test cluster did not start: " + m_pg->errorString()));
         const QString dbName = QStringLiteral("login_test");
         m_pg->createDatabase(dbName);
         {

@@ -1,4 +1,6 @@
 #include "lang/WindowLanguage.h"
+#include "ui/MessageBoxes.h"
+#include "ui/PalvorinApplication.h"
 #include "ui/TFrmAcercade.h"
 #include "ui/TFrmSplash.h"
 
@@ -13,28 +15,16 @@
 
 namespace {
 
-// Stands in for the program's general error handler: what escapes an event handler is kept.
-class CatchingApplication : public QApplication
+// What the program's general error handler (PalvorinApplication::notify) showed.
+struct ShownErrors
 {
-public:
-    using QApplication::QApplication;
-
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception &error) {
-            errors << QString::fromStdString(error.what());
-            return false;
-        }
-    }
-
     QStringList errors;
 };
 
-CatchingApplication *app()
+ShownErrors *app()
 {
-    return static_cast<CatchingApplication *>(QCoreApplication::instance());
+    static ShownErrors shown;
+    return &shown;
 }
 
 QByteArray sourceData()
@@ -162,7 +152,12 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    CatchingApplication application(argc, argv);
+    PalvorinApplication application(argc, argv, QStringLiteral("tst_AboutSplash"));
+    MessageBoxes::setInterceptor([](MessageBoxes::Icon icon, const QString &, const QString &text) {
+        if (icon == MessageBoxes::Icon::Error)
+            app()->errors << text;
+        return MessageBoxes::Answer::Ok;
+    });
     tst_AboutSplash test;
     return QTest::qExec(&test, argc, argv);
 }

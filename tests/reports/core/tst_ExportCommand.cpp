@@ -29,13 +29,18 @@ class tst_ExportCommand : public QObject
         QString err;
     };
 
-    Result run(const QStringList &arguments)
+    Result run(const QStringList &arguments) { return runProgram(QStringList{"export"} + arguments); }
+
+    // The program as a scheduled job starts it: no display of any kind.
+    Result runProgram(const QStringList &arguments)
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("PALVORIN_HOME", m_home.path());
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QLatin1String(name));
         p.setProcessEnvironment(env);
-        p.start(qEnvironmentVariable("PALVORIN_STAGE_DIR") + "/palvorin-reports", QStringList{"export"} + arguments);
+        p.start(qEnvironmentVariable("PALVORIN_STAGE_DIR") + "/palvorin-reports", arguments);
         if (!p.waitForFinished(60000))
             qFatal("palvorin-reports export hangs");
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
@@ -102,6 +107,26 @@ private slots:
         QVERIFY(!read("visits.csv").contains("ana,"));
     }
 
+    // Help is printed, without a window and without a display.
+    void help_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("program") << QStringList{"--help"} << "palvorin-reports export --help";
+        QTest::newRow("short") << QStringList{"-h"} << "palvorin-reports export --help";
+        QTest::newRow("export") << QStringList{"export", "--help"} << "--password-file";
+    }
+
+    void help()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, text);
+        const Result r = runProgram(arguments);
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.contains(text), qPrintable(r.out + r.err));
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    }
+
     void refused_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -121,6 +146,7 @@ private slots:
         };
         QTest::newRow("report out of range") << with({"--report", "16"}) << 2 << "--report";
         QTest::newRow("bad date") << with({"--from", "10/03/2024"}) << 2 << "--from";
+        QTest::newRow("from after to") << with({"--from", "2024-03-11"}) << 2 << "--from 2024-03-11 is later than --to";
         QTest::newRow("bad format") << with({"--format", "xls"}) << 2 << "--format";
         QTest::newRow("unknown order column") << with({"--order", "URL;DROP"}) << 2 << "--order";
         QTest::newRow("bad direction") << with({"--dir", "up"}) << 2 << "--dir";

@@ -10,6 +10,11 @@
 #include "db/DbConnection.h"
 #include "db/DbError.h"
 
+#ifdef PALVORIN_HAVE_REPORT_PREVIEW
+#include "ReportGridData.h"
+#include "ReportTemplate.h"
+#endif
+
 #include <QTest>
 
 #include <map>
@@ -230,18 +235,18 @@ private slots:
                    "('\u00e9mile', 'PC09', '2024-03-20 10:11:13', 'x.com', 'http://x.com/', 0), "
                    "('ana', 'PC09', '2024-03-20 10:11:14', 'x.com', 'http://x.com/f.ZIP', 1)"_s);
         const QDate day20{2024, 3, 20};
-        // (Stored as text, the 'T' form sorts after the blank form of the same day.)
+        // The 'T' form is in time order with the blank form.
         QCOMPARE(gridLines(db, 1, day20, day20),
-                 (QStringList{u"\u00e9mile|PC09|x.com|http://x.com/|20/03/2024|10:11:13"_s,
-                              u"\u00e9mile||x.com|http://x.com/\u00fc|20/03/2024|10:11:12"_s}));
+                 (QStringList{u"\u00e9mile||x.com|http://x.com/\u00fc|20/03/2024|10:11:12"_s,
+                              u"\u00e9mile|PC09|x.com|http://x.com/|20/03/2024|10:11:13"_s}));
         QCOMPARE(gridLines(db, 3, day20, day20), QStringList{"ana|PC09|x.com|http://x.com/f.ZIP|20/03/2024|10:11:14|Bloqueada"});
         QCOMPARE(gridLines(db, 0, day20, day20), QStringList{"1|2|x.com"});
 
         ReportRun run(db);
         run.start({1, day20, day20, "FECHA", " ASC", {}});
         run.fetchAll();
-        QVERIFY(!run.rows()->isNull(1, 1));
-        QVERIFY(run.rows()->text(1, 1).isEmpty());
+        QVERIFY(!run.rows()->isNull(0, 1));
+        QVERIFY(run.rows()->text(0, 1).isEmpty());
     }
 
     // A run left half read gives the connection back: the next statements run, the rows
@@ -310,6 +315,25 @@ private slots:
         QFETCH(qint64, seconds);
         QFETCH(QString, text);
         QCOMPARE(ReportCatalog::durationText(seconds), text);
+    }
+
+    // Every shipped layout names only columns of its own report.
+    void templatesFitTheirReports()
+    {
+#ifdef PALVORIN_HAVE_REPORT_PREVIEW
+        const QString folder = qEnvironmentVariable("PALVORIN_SOURCE_DIR") + "/data/reports/templates/";
+        for (int report = 0; report < ReportCatalog::ReportCount; ++report) {
+            const ReportGridData data(report, std::make_shared<ReportResult>(), ReportTexts());
+            const QString file = ReportCatalog::report(report).templateFile;
+            try {
+                QVERIFY(!ReportTemplate::load(folder + file, &data).columns.empty());
+            } catch (const TemplateError &e) {
+                QFAIL(e.what());
+            }
+        }
+#else
+        QSKIP("the print preview is not part of this build");
+#endif
     }
 
     // Timestamps as stored by outside writers: text with 'T' and fractions too.

@@ -215,9 +215,16 @@ void tst_ReportPreviewWidget::designerSavesTemplate()
     ReportPreviewWidget preview;
     preview.show();
     auto data = std::make_shared<Rows>(0);
-    // A template without columns of this data: every data column prints, and the designer
-    // starts from them.
-    preview.setReport("system_03.rtm", data, header());
+    // A template whose columns are not this data's is refused with the file, the line and
+    // the column; the preview stays as it was.
+    try {
+        preview.setReport("system_03.rtm", data, header());
+        QFAIL("a template naming other columns was accepted");
+    } catch (const TemplateError &e) {
+        const QString text = QString::fromUtf8(e.what());
+        QVERIFY2(text.contains("system_03.rtm, line ") && text.contains("names no column"), qPrintable(text));
+    }
+    QVERIFY(!preview.hasReport());
     preview.setReport("url_00.rtm", std::make_shared<Rows>(120), header());
     const int portraitPages = preview.pageCount();
     QSignalSpy saved(&preview, &ReportPreviewWidget::templateSaved);
@@ -267,9 +274,9 @@ void tst_ReportPreviewWidget::designerSaveFailureKeepsDialog()
     QTemporaryDir dir;
     const QString folder = dir.filePath("t");
     QDir().mkpath(folder);
-    QFile::copy(m_home.filePath("reports/templates/url_01.rtm"), folder + "/url_01.rtm");
+    QFile::copy(m_home.filePath("reports/templates/url_00.rtm"), folder + "/url_00.rtm");
     ReportPreviewWidget preview;
-    preview.setReport(folder + "/url_01.rtm", std::make_shared<Rows>(5), header());
+    preview.setReport(folder + "/url_00.rtm", std::make_shared<Rows>(5), header());
     // The folder turns into a file: the save cannot happen.
     QVERIFY(QDir(folder).removeRecursively());
     QFile blocker(folder);
@@ -313,16 +320,18 @@ void tst_ReportPreviewWidget::printRange()
 
 void tst_ReportPreviewWidget::modalPreviewAndErrors()
 {
-    Rows data(50);
+    Rows data(150);
+    const int pages = ReportDocument(ReportTemplate::load(reportTemplatePath("url_00")), data, header()).pageCount();
+    QVERIFY(pages > 1);
     bool shown = false;
     QTimer::singleShot(0, this, [&] {
         QWidget *window = QApplication::activeModalWidget();
         QVERIFY(window);
         QCOMPARE(window->objectName(), QStringLiteral("FrmPreview"));
-        shown = window->findChild<ReportPreviewWidget *>()->pageCount() == 2;
+        shown = window->findChild<ReportPreviewWidget *>()->pageCount() == pages;
         window->close();
     });
-    previewReport(nullptr, "printers_00.rtm", data, header());
+    previewReport(nullptr, "url_00.rtm", data, header());
     QVERIFY(shown);
 
     // A missing or bad template fails before any window shows.

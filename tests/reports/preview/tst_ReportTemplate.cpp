@@ -1,4 +1,5 @@
 #include "ReportPreview.h"
+#include "ReportData.h"
 #include "ReportTemplate.h"
 
 #include <QDir>
@@ -16,9 +17,24 @@ private slots:
     void roundTrip();
     void badTemplates_data();
     void badTemplates();
+    void fieldsNameColumns();
     void unreadableAndHugeFiles();
     void templateNames();
 };
+
+namespace {
+
+class Columns : public ReportData
+{
+public:
+    int rowCount() const override { return 0; }
+    int columnCount() const override { return 3; }
+    QString columnTitle(int c) const override { return QStringList{"Ranking", "Visitas", "Dominio"}[c]; }
+    QString columnName(int c) const override { return QStringList{"POS", "VISITAS", "DOMINIO"}[c]; }
+    QString text(int, int) const override { return {}; }
+};
+
+} // namespace
 
 void tst_ReportTemplate::initTestCase()
 {
@@ -104,6 +120,16 @@ void tst_ReportTemplate::badTemplates_data()
     QTest::newRow("column align") << head + "[Column1]\nField=A\nAlign=Justify\n" << "Align=\"Justify\"";
     QTest::newRow("column total") << head + "[Column1]\nField=A\nTotal=Average\n" << "Total=\"Average\"";
     QTest::newRow("long title") << head + "Title=" + QByteArray(5000, 'x') + "\n" << "longer than 1000";
+    // Lines: the error names the line of the bad value.
+    QTest::newRow("value line") << head + "Title=x\n\nFontSize=1e300\n" << "bad.rtm, line 4: [Report] FontSize";
+    const QByteArray column = "[Column1]\nField=A\n";
+    QTest::newRow("duplicate section") << head + column + "Width=10\n[Header]\nTitle=a\n[column1]\nField=B\n"
+                                       << "line 7: [column1] appears again (first at line 2)";
+    QTest::newRow("duplicate key") << head + column + "Width=10\nField=B\n" << "line 5: [Column1] Field is set again";
+    QTest::newRow("unclosed section") << head + column + "[Column2\nField=B\n" << "line 4: the section header";
+    QTest::newRow("cut in a line") << head + column + "Wid" << "line 4: \"Wid\" is no section";
+    QTest::newRow("cut before columns") << head + "FontSize=9\nZebra=true\n" << "no [Column] section";
+    QTest::newRow("key before sections") << "Format=1\n" + head + column << "line 1: Format= stands before";
 
     QByteArray many = head;
     for (int i = 0; i <= ReportTemplate::MaxColumns; ++i)
@@ -126,6 +152,23 @@ void tst_ReportTemplate::badTemplates()
         const QString text = QString::fromStdString(e.what());
         QVERIFY2(text.contains(message) && text.contains("bad.rtm"), qPrintable(text));
     }
+}
+
+// Given the report's data, a column must name one of its columns (by name or title).
+void tst_ReportTemplate::fieldsNameColumns()
+{
+    const Columns data;
+    const QByteArray bytes = "[Report]\n[Column1]\nField=POS\n[Column2]\nTitle=Visitas\n[Column3]\nField=NOPE|DOMINIO\n";
+    QCOMPARE(ReportTemplate::parse(bytes, "ok.rtm", &data).columns.size(), size_t(3));
+    try {
+        ReportTemplate::parse(bytes + "[Column4]\nWidth=5\nField=DOMAIN\n", "bad.rtm", &data);
+        QFAIL("no error");
+    } catch (const TemplateError &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), "Report template bad.rtm, line 10: [Column4] Field=DOMAIN names no column "
+                                              "of this report (its columns: POS, VISITAS, DOMINIO)");
+    }
+    // Without data (reading a file alone) any name is taken.
+    QCOMPARE(ReportTemplate::parse(bytes + "[Column4]\nField=DOMAIN\n", "x.rtm").columns.size(), size_t(4));
 }
 
 void tst_ReportTemplate::unreadableAndHugeFiles()

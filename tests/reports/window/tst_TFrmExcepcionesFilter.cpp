@@ -7,6 +7,7 @@
 
 #include "db/DbError.h"
 #include "db/DbQuery.h"
+#include "db/SqlDialect.h"
 #include "db/TDatos.h"
 #include "ui/MessageBoxes.h"
 
@@ -71,13 +72,78 @@ private slots:
         });
     }
 
+    void clauseText_data()
+    {
+        QTest::addColumn<DbBackend>("backend");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("SQLite exclude") << DbBackend::SQLite << 0
+            << " AND (LOG_APPS.USUARIO IS NOT NULL AND LOG_APPS.USUARIO NOT IN (SELECT FILTERS.\"USUARIO\" FROM FILTERS "
+               "WHERE FILTERS.TYPE = 1 AND FILTERS.\"USUARIO\" IS NOT NULL))";
+        QTest::newRow("PostgreSQL exclude") << DbBackend::PostgreSQL << 0
+            << " AND (LOG_APPS.USUARIO IS NOT NULL AND NOT EXISTS (SELECT 1 FROM FILTERS WHERE FILTERS.TYPE = 1 AND "
+               "FILTERS.\"usuario\" = LOG_APPS.USUARIO))";
+        QTest::newRow("SQL Server exclude") << DbBackend::SqlServer << 0
+            << " AND (LOG_APPS.USUARIO IS NOT NULL AND NOT EXISTS (SELECT 1 FROM FILTERS WHERE FILTERS.TYPE = 1 AND "
+               "FILTERS.[USUARIO] = LOG_APPS.USUARIO))";
+        QTest::newRow("SQL Server include") << DbBackend::SqlServer << 1
+            << " AND LOG_APPS.USUARIO IN (SELECT FILTERS.[USUARIO] FROM FILTERS WHERE FILTERS.TYPE = 1 AND "
+               "FILTERS.[USUARIO] IS NOT NULL)";
+    }
+
+    // A clause names the stored entries, whatever their number: the statement's size does not
+    // grow with the list, and no value is written into it (so none can lose characters).
     void clauseText()
     {
-        QCOMPARE(FilterStore::clause("LOG_APPS.USUARIO", 1, {"user1", "user2"}),
-                 " AND ( LOG_APPS.USUARIO = 'user1' OR LOG_APPS.USUARIO = 'user2' )");
-        QCOMPARE(FilterStore::clause("LOG_HTTP.DOMINIO", 0, {"o'neil.com"}), " AND LOG_HTTP.DOMINIO <> 'o''neil.com'");
-        QCOMPARE(FilterStore::clause("LOG_HTTP.DOMINIO", 1, {}), "");
-        QCOMPARE(FilterStore::clause("LOG_HTTP.DOMINIO", 5, {"x"}), "");
+        QFETCH(DbBackend, backend);
+        QFETCH(int, mode);
+        QFETCH(QString, expected);
+        const SqlDialect &d = SqlDialect::forBackend(backend);
+        const QString column = d.quoteIdentifier("USUARIO");
+        QCOMPARE(FilterStore::clause(d, 1, "LOG_APPS.USUARIO", column, mode, true), expected);
+        QCOMPARE(FilterStore::clause(d, 1, "LOG_APPS.USUARIO", column, mode, false), "");
+        QCOMPARE(FilterStore::clause(d, 1, "LOG_APPS.USUARIO", column, 5, true), "");
+        const QString insert = FilterStore::insertStatement(0, d.quoteIdentifier("HTTP"), 3);
+        QCOMPARE(insert, "INSERT INTO FILTERS (TYPE," + d.quoteIdentifier("HTTP") + ") VALUES (0,:v0),(0,:v1),(0,:v2)");
+    }
+
+    void largeAndForeignLists_data() { TestDatabases::addBackendColumn(); }
+
+    // 100,000 entries (SQLite once refused a statement of about 1,000 comparisons), and
+    // values in other scripts, stored and matched unchanged, in both modes.
+    void largeAndForeignLists()
+    {
+        QFETCH(DbBackend, backend);
+        if (!m_dbs.available(backend))
+            QSKIP(qPrintable(m_dbs.skipReason(backend)));
+        auto d = datos(backend);
+        DbConnection &db = d->ADOConnection;
+        db.execute("INSERT INTO LOG_HTTP (USUARIO, EQUIPO, DATE, DOMINIO, URL, ESTADO) VALUES "
+                   "(:u, 'PC09', :d, :o, 'http://x/', 0)",
+                   {{"u", QString::fromUtf8("\u041c\u0438\u0440")}, {"d", ReportFixture::ts(db, "2024-03-10 18:00:00")},
+                    {"o", QString::fromUtf8("\u6771\u4eac.jp")}});
+        QStringList domains;
+        for (int i = 0; i < 100000; ++i)
+            domains << QStringLiteral("filler%1.example").arg(i);
+        domains << "b.com" << QString::fromUtf8("\u6771\u4eac.jp");
+        const QStringList users{QString::fromUtf8("\u041c\u0438\u0440"), QString::fromUtf8("\u00f1o\u00f1o \U0001F600")};
+        TFilterSettings settings;
+        settings.activate = {true, false, false};
+        FilterStore store(db);
+        store.save(0, settings, {domains, users, QStringList{}});
+        QCOMPARE(store.entries(0, 0).size(), domains.size());
+        const QStringList storedUsers = store.entries(0, 1);
+        QCOMPARE(QSet<QString>(storedUsers.cbegin(), storedUsers.cend()), QSet<QString>(users.cbegin(), users.cend()));
+        // 8 allowed visits on the day: b.com's and the foreign domain's go.
+        QCOMPARE(report1Rows(db), 6);
+        db.execute("UPDATE opciones SET type_filter_http = 1");
+        QCOMPARE(report1Rows(db), 2);
+        // The users list alone: the foreign user is kept only.
+        db.execute("UPDATE opciones SET activate_filter_http = :f, activate_filter_http_users = :t, "
+                   "type_filter_http_users = 1", {{"f", false}, {"t", true}});
+        QCOMPARE(report1Rows(db), 1);
+        // The values offered exclude the entries, foreign ones included.
+        QCOMPARE(store.available(0, 0, day10, day10), (QStringList{"a.com", "c'q.com"}));
     }
 
     void filtersApplied_data()
@@ -141,11 +207,16 @@ private slots:
         add->click();
         QCOMPARE(dlg.entries(1), QStringList{"o'neil"});
         QCOMPARE(dlg.availableValues(1), (QStringList{"ana", "bob"}));
-        // The same text in another case is not added again.
-        box->setEditText("O'NEIL");
+        // Text typed into the box is no value of the log: nothing is added, even when it
+        // names one, until that value is chosen.
+        box->setEditText("carol");
+        add->click();
+        box->setCurrentIndex(0);
+        box->setEditText("bobby");
         add->click();
         QCOMPARE(dlg.entries(1), QStringList{"o'neil"});
-        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(dlg.availableValues(1), (QStringList{"ana", "bob"}));
+        QVERIFY(m_messages.isEmpty());
         dlg.findChild<QCheckBox *>("chk_activate")->setChecked(true);
         // Changes in one category stay while another is shown.
         tree->setCurrentItem(tree->topLevelItem(2));
@@ -172,6 +243,28 @@ private slots:
         dlg.prepare(0, "Navegación web", "Dominio de dirección URL", QDate(2030, 1, 1), QDate(2030, 1, 1));
         QVERIFY(dlg.availableValues(1).isEmpty());
         QCOMPARE(dlg.entries(1), QStringList{"o'neil"});
+    }
+
+    // A value offered in another letter case than an entry is not added twice.
+    void addKnowsEntriesInAnyCase()
+    {
+        auto d = datos(DbBackend::SQLite);
+        d->ADOConnection.execute("INSERT INTO LOG_HTTP (USUARIO, EQUIPO, DATE, DOMINIO, URL, ESTADO) VALUES "
+                                 "('O''NEIL', 'PC02', '2024-03-10 14:00:00', 'b.com', 'http://b.com/', 0)");
+        FilterStore(d->ADOConnection).save(0, {}, {QStringList{}, QStringList{"o'neil"}, QStringList{}});
+        QWidget parent;
+        TFrmExcepcionesFilter dlg(*d, &parent);
+        dlg.prepare(0, "Navegación web", "Dominio de dirección URL", day10, day10);
+        dlg.findChild<QTreeWidget *>("TreeView")->setCurrentItem(dlg.findChild<QTreeWidget *>("TreeView")->topLevelItem(1));
+        auto *box = dlg.findChild<QComboBox *>("cmb_aux_TabReport");
+        const int index = box->findText("O'NEIL");
+        QVERIFY(index >= 0);
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        m_messages.clear();
+        dlg.findChild<QPushButton *>("BtnAdd")->click();
+        QCOMPARE(dlg.entries(1), QStringList{"o'neil"});
+        QCOMPARE(m_messages.size(), 1);
     }
 
     // A picture for a person to look at: PALVORIN_SCREENSHOT_DIR=<folder>.

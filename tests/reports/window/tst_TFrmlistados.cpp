@@ -5,9 +5,11 @@
 
 #include "config/ProgramFolder.h"
 #include "db/DbConnection.h"
+#include "db/DbError.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -89,6 +91,60 @@ private slots:
         QCOMPARE(status(3), "0 Rows");
         QCOMPARE(status(1), "server");
         QCOMPARE(node(5)->text(0), "Aplicaciones utilizadas");
+    }
+
+    // An export writes what the visible page shows, also after a run that failed; a page
+    // that shows no report is refused, not exported empty.
+    void exportShowsWhatIsShown()
+    {
+        const ConnectionParams params = m_dbs.fresh(DbBackend::SQLite);
+        {
+            DbConnection db;
+            db.setParams(params);
+            ReportFixture::fill(db);
+        }
+        openWindow(params);
+        child<QDateEdit>("DateTime_1_TabReport")->setDate(QDate(2024, 3, 10));
+        child<QDateEdit>("DateTime_2_TabReport")->setDate(QDate(2024, 3, 10));
+        select(1);
+        waitFetched();
+        QCOMPARE(w->model().rowCount(), 7);
+        w->datos().ADOConnection.execute("DROP TABLE LOG_APPS");
+        QVERIFY_THROWS_EXCEPTION(DbError, w->RunReport(5, TFrmlistados::Caller::Consultar));
+        QCOMPARE(w->model().rowCount(), 7);
+        QVERIFY(w->exportRefusal().isEmpty());
+        const QString csv = m_home.filePath("shown.csv");
+        w->exportCsv(csv);
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1 + 7);
+        QVERIFY(lines.at(1).contains("a.com"));
+
+        // The preview page, whose run failed (no template here), shows nothing to export.
+        {
+            const QSignalBlocker block(child<QComboBox>("cmb_TabReport"));
+            child<QComboBox>("cmb_TabReport")->setCurrentIndex(1);
+        }
+        QVERIFY_THROWS_EXCEPTION(std::exception, w->RunReport(1, TFrmlistados::Caller::Consultar));
+        QVERIFY(!w->exportRefusal().isEmpty());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, w->exportCsv(m_home.filePath("none.csv")));
+        QVERIFY(!QFile::exists(m_home.filePath("none.csv")));
+    }
+
+    // Once started, selecting a node opens it, by mouse and by keyboard.
+    void selectionExpands()
+    {
+        auto *tree = child<QTreeWidget>("TreeView_TabReports");
+        QVERIFY(!node(7)->isExpanded());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node(7)).center());
+        QCOMPARE(w->selectedReport(), 7);
+        QVERIFY(node(7)->isExpanded());
+        node(7)->setExpanded(false);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(w->selectedReport(), 9);
+        QVERIFY(node(9)->isExpanded());
     }
 
     void runsAndOrdering()

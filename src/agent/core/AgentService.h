@@ -1,0 +1,91 @@
+#pragma once
+
+#include "AgentCommand.h"
+#include "AgentConfig.h"
+#include "AgentProtocol.h"
+#include "ChatOutbox.h"
+#include "ReplyReader.h"
+#include "SessionTable.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <deque>
+
+class CommandExecutor;
+class HelperServer;
+class SessionSource;
+
+// The agent's conversation with the console. Once per send period it sends one message,
+// a waiting chat line or else the session report, and carries out the command in the
+// console's reply. Only one message is on its way at a time, because the console reads
+// every read as one whole message: two messages that met in one read would be misread.
+//
+// The console offers a one-shot command for one of its cycles. The agent therefore sends
+// a little more often than the interval (kSendShare of it), so that no cycle passes
+// without a message, and takes a one-shot command that comes twice in a row once.
+//
+// When the console is away the agent tries again after 1 s, then 2, 4... up to
+// BackoffMax; nothing runs in between.
+class AgentService : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kSendShare = 90;          // per cent of the interval
+    static constexpr int kFirstBackoffMs = 1000;
+    static constexpr int kPatienceTicks = 3;       // periods to wait for a reply before sending again
+    static constexpr int kStallTicks = 30;         // periods without any reply: connect again
+
+    AgentService(const AgentConfig &config, SessionSource &source, CommandExecutor &executor,
+                 QObject *parent = nullptr);
+    ~AgentService() override;
+
+    // Starts listening for helpers and connecting to the console.
+    bool start();
+
+    SessionTable &sessionTable() { return m_table; }
+    ChatOutbox &outbox() { return m_outbox; }
+    int sendPeriodMs() const { return m_sendTimer.interval(); }
+    quint64 messagesSent() const { return m_sent; }
+    quint64 repliesRead() const { return m_replies; }
+    bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+
+Q_SIGNALS:
+    void commandReceived(const AgentCommand &command);
+
+private:
+    enum class Sent { Report, Chat };
+
+    void connectToConsole();
+    void connected();
+    void lost();
+    void send();
+    void readReplies();
+    void carryOut(const AgentCommand &command);
+    void announceShutDown(int mode);
+    void refreshSessions();
+
+    AgentConfig m_config;
+    SessionSource &m_source;
+    CommandExecutor &m_executor;
+    AgentProtocol m_protocol;
+    SessionTable m_table;
+    ChatOutbox m_outbox;
+    HelperServer *m_helpers{nullptr};
+    QTcpSocket m_socket{this};
+    QTimer m_sendTimer{this};
+    QTimer m_reconnectTimer{this};
+    QTimer m_shutDownTimer{this};
+    ReplyReader m_reader;
+    std::deque<Sent> m_onTheWay;
+    int m_ticksWithoutReply{0};
+    int m_backoffMs{kFirstBackoffMs};
+    QElapsedTimer m_sinceChat;
+    QString m_lastReply;
+    int m_shutDownMode{-1};
+    quint64 m_sent{0};
+    quint64 m_replies{0};
+};

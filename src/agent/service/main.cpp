@@ -1,0 +1,81 @@
+// palvorin-agent: the workstation agent service. Reports this workstation's sessions to
+// the console and carries out its commands. Runs as root under systemd.
+#include "AgentConfig.h"
+#include "AgentLog.h"
+#include "AgentService.h"
+#include "FileSessionSource.h"
+#include "LogindExecutor.h"
+#include "LogindSessionSource.h"
+#include "RecordingExecutor.h"
+#include "SdBusLogindCalls.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+int main(int argc, char *argv[])
+{
+    // SIGTERM and SIGINT end the event loop cleanly (through a descriptor, not a handler).
+    sigset_t mask;
+    sigemptyset(&mask);
+    sigaddset(&mask, SIGTERM);
+    sigaddset(&mask, SIGINT);
+    ::sigprocmask(SIG_BLOCK, &mask, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QCoreApplication app{argc, argv};
+    QCoreApplication::setApplicationName(QStringLiteral("palvorin-agent"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PALVORIN_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Palvorin workstation agent"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption configOption{QStringLiteral("config"), QStringLiteral("Configuration file."),
+                                          QStringLiteral("file")};
+    parser.addOption(configOption);
+    parser.process(app);
+
+    const QString path = AgentConfig::path(parser.value(configOption));
+    QString problems;
+    const AgentConfig config = AgentConfig::load(path, &problems);
+    if (!problems.isEmpty())
+        qCWarning(lcAgent).noquote() << problems;
+
+    std::unique_ptr<SessionSource> source;
+    if (config.sessionSource.startsWith(u"file:"))
+        source = std::make_unique<FileSessionSource>(config.sessionSource.sliced(5));
+    else
+        source = std::make_unique<LogindSessionSource>();
+
+    std::unique_ptr<LogindCalls> calls;
+    std::unique_ptr<CommandExecutor> executor;
+    if (config.executor.startsWith(u"record:")) {
+        executor = std::make_unique<RecordingExecutor>(config.executor.sliced(7));
+    } else {
+        calls = std::make_unique<SdBusLogindCalls>();
+        executor = std::make_unique<LogindExecutor>(*calls);
+    }
+
+    if (!config.stateDir.isEmpty())
+        QDir{}.mkpath(config.stateDir);
+    if (!config.socketPath.isEmpty())
+        QDir{}.mkpath(QFileInfo{config.socketPath}.absolutePath());
+    AgentService service{config, *source, *executor};
+    if (!service.start() && config.consoleHost.isEmpty())
+        return 2;
+
+    const int signals = ::signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC);
+    QSocketNotifier stop{signals, QSocketNotifier::Read};
+    QObject::connect(&stop, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    const int code = app.exec();
+    ::close(signals);
+    return code;
+}

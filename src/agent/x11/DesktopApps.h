@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QString>
+
+// Application names from the .desktop files of the XDG data folders, found by the window's
+// WM_CLASS (StartupWMClass, or the desktop file's name) or by its executable (Exec).
+class DesktopApps
+{
+public:
+    // Folders to read: $XDG_DATA_HOME and $XDG_DATA_DIRS, each with "applications".
+    DesktopApps();
+
+    // The name of the application, or empty when no .desktop file matches.
+    QString name(const QString &wmInstance, const QString &wmClass, const QString &executable);
+
+private:
+    void scan();
+    void read(const QString &file);
+
+    QHash<QString, QString> m_byWmClass;   // lower-cased StartupWMClass
+    QHash<QString, QString> m_byId;        // lower-cased desktop file id, and its last dotted part
+    QHash<QString, QString> m_byExec;      // lower-cased executable file name
+    QString m_language;
+    QElapsedTimer m_sinceScan;
+};

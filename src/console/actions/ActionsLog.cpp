@@ -1,0 +1,3 @@
+#include "ActionsLog.h"
+
+Q_LOGGING_CATEGORY(lcActions, "palvorin.actions")

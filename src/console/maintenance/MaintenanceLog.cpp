@@ -1,0 +1,3 @@
+#include "MaintenanceLog.h"
+
+Q_LOGGING_CATEGORY(lcMaintenance, "palvorin.maintenance")

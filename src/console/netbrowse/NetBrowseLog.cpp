@@ -1,0 +1,3 @@
+#include "NetBrowseLog.h"
+
+Q_LOGGING_CATEGORY(lcNetBrowse, "palvorin.netbrowse")

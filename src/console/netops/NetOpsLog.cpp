@@ -1,0 +1,3 @@
+#include "NetOpsLog.h"
+
+Q_LOGGING_CATEGORY(lcNetOps, "palvorin.netops")

@@ -1,0 +1,3 @@
+#include "LanguagesLog.h"
+
+Q_LOGGING_CATEGORY(lcLanguages, "palvorin.languages")

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The language catalogue and its windows.
+Q_DECLARE_LOGGING_CATEGORY(lcLanguages)
