@@ -261,7 +261,7 @@ private Q_SLOTS:
             click(dialog.get(), "btnAceptar");
             // The buttons stay off while the providers list the domain.
             listingBlocked = !dialog->isListing() || !w<QPushButton>(dialog.get(), "btnAceptar")->isEnabled();
-            QTest::qWaitFor([&] { return !dialog->isListing(); });
+            static_cast<void>(QTest::qWaitFor([&] { return !dialog->isListing(); }));   // checked below
             return dialog;
         };
         // AULA-03 is registered already (listed in lower case by one provider): none added.
