@@ -55,8 +55,6 @@ AgentConfig AgentConfig::load(const QString &path, QString *error)
                 config.hostName = value;
             } else if (key.compare(u"Interval", Qt::CaseInsensitive) == 0) {
                 ok = readInt(value, 50, 3600000, &config.intervalMs);
-            } else if (key.compare(u"ChatSpacing", Qt::CaseInsensitive) == 0) {
-                ok = readInt(value, 0, 3600000, &config.chatSpacingMs);
             } else if (key.compare(u"BackoffMax", Qt::CaseInsensitive) == 0) {
                 ok = readInt(value, 100, 3600000, &config.backoffMaxMs);
             } else if (key.compare(u"NoticeSeconds", Qt::CaseInsensitive) == 0) {

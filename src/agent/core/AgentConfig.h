@@ -17,9 +17,6 @@ struct AgentConfig
     QString label;                       // Label (empty: the host name)
     QString hostName;                    // HostName (empty: this machine's name)
     int intervalMs{kDefaultIntervalMs};  // Interval: one message per interval
-    // The console hands chat lines on every 5 s and keeps one per workstation: lines are
-    // sent at least this far apart (ChatSpacing, ms).
-    int chatSpacingMs{6000};
     int backoffMaxMs{30000};             // BackoffMax: longest wait between two connection attempts
     int noticeSeconds{15};               // NoticeSeconds: warning before power off / restart
     bool windows1252{false};             // Encoding=windows-1252 (default utf-8)
