@@ -25,10 +25,23 @@ struct AgentConfig
     QString socketPath{QStringLiteral("/run/palvorin-agent/session.sock")};   // SocketPath
     QString stateDir{QStringLiteral("/var/lib/palvorin-agent")};              // StateDir
     QString unknownApplication{QStringLiteral("(desconocida)")};              // UnknownApplication
+    // Activity logs: where to write them (empty: not recorded) and the local spool.
+    QString database;                    // Database: sqlite:PATH | postgresql:CONNINFO
+    QString databasePassword;            // DatabasePassword
+    QString spoolPath{QStringLiteral("/var/lib/palvorin/activity-spool.db")};   // Spool
+    qint64 spoolMaxEvents{200000};       // SpoolMaxEvents: oldest dropped beyond this
+    int sendIntervalMs{2000};            // SendInterval: ms between batches to the database
+    int heartbeatMs{30000};              // Heartbeat: ms between two notes of "still running"
+
+    // The file holds a database password.
+    bool holdsPassword() const;
 
     // Reads the file; a missing file leaves the defaults, errors go to *error (one per
     // bad line, the line is skipped).
     static AgentConfig load(const QString &path, QString *error = nullptr);
     // The file to read: --config argument, else PALVORIN_AGENT_CONF, else kDefaultPath.
     static QString path(const QString &argument);
+    // Why a file holding a password must not be used (group or others may read it); empty
+    // when it may.
+    static QString permissionProblem(const QString &path, const AgentConfig &config);
 };
