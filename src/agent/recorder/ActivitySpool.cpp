@@ -3,6 +3,7 @@
 
 #include <QAtomicInteger>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -65,11 +66,14 @@ bool ActivitySpool::open(const QString &path, qint64 maxEvents)
         && exec(QStringLiteral("CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY AUTOINCREMENT, kind INTEGER, log INTEGER, "
                                "equipo TEXT, usuario TEXT, path TEXT, version TEXT, title TEXT, ip TEXT, type INTEGER, "
                                "start TEXT, time TEXT)"))
+        && exec(QStringLiteral("CREATE TABLE IF NOT EXISTS refused AS SELECT * FROM events WHERE 0"))
         && exec(QStringLiteral("CREATE TABLE IF NOT EXISTS state (key TEXT PRIMARY KEY, value TEXT)"));
     if (!ready) {
         m_error = QStringLiteral("%1: cannot create the spool tables").arg(path);
         return false;
     }
+    // Window titles are private: the spool is the agent's alone.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QSqlQuery query{db};
     query.exec(QStringLiteral("SELECT COUNT(*) FROM events"));
     m_count = query.next() ? query.value(0).toLongLong() : 0;
@@ -174,6 +178,33 @@ bool ActivitySpool::removeUpTo(qint64 id)
     }
     m_count = qMax<qint64>(0, m_count - query.numRowsAffected());
     return true;
+}
+
+bool ActivitySpool::setAside(qint64 id)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    db.transaction();
+    QSqlQuery copy{db};
+    copy.prepare(QStringLiteral("INSERT INTO refused SELECT * FROM events WHERE id = ?"));
+    copy.addBindValue(id);
+    QSqlQuery remove{db};
+    remove.prepare(QStringLiteral("DELETE FROM events WHERE id = ?"));
+    remove.addBindValue(id);
+    if (!copy.exec() || !remove.exec() || !db.commit()) {
+        db.rollback();
+        qCWarning(lcRecorder) << "spool: cannot set event" << id << "aside";
+        return false;
+    }
+    m_count = qMax<qint64>(0, m_count - remove.numRowsAffected());
+    return true;
+}
+
+qint64 ActivitySpool::refused() const
+{
+    QSqlQuery query{QSqlDatabase::database(m_connection, false)};
+    if (query.exec(QStringLiteral("SELECT COUNT(*) FROM refused")) && query.next())
+        return query.value(0).toLongLong();
+    return 0;
 }
 
 qint64 ActivitySpool::count() const

@@ -32,6 +32,12 @@ bool SpoolSender::sendBatch()
     try {
         LogWriter{m_connection}.write(events);
     } catch (const DbError &error) {
+        if (databaseAnswers()) {
+            qCWarning(lcRecorder).noquote() << "activity logs: the database refused a batch:" << error.message();
+            if (++m_refusals >= kRefusalsBeforeSplit)
+                sendOneByOne(entries);
+            return false;
+        }
         if (!m_away) {
             qCWarning(lcRecorder).noquote() << "activity logs: the database is not reachable, events wait in the spool:"
                                             << error.message();
@@ -43,10 +49,41 @@ bool SpoolSender::sendBatch()
     if (m_away)
         qCInfo(lcRecorder) << "activity logs: the database is back; events waiting:" << m_spool.count();
     m_away = false;
+    m_refusals = 0;
     m_spool.removeUpTo(entries.back().id);
     m_sent += qint64(entries.size());
     Q_EMIT sent(qint64(entries.size()));
     return true;
+}
+
+bool SpoolSender::databaseAnswers()
+{
+    m_connection.close();
+    try {
+        m_connection.open();
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+void SpoolSender::sendOneByOne(const std::vector<ActivitySpool::Entry> &entries)
+{
+    m_refusals = 0;
+    for (const ActivitySpool::Entry &entry : entries) {
+        try {
+            LogWriter{m_connection}.write({entry.event});
+        } catch (const DbError &error) {
+            if (!databaseAnswers())
+                return;   // away after all: the rest waits in the spool
+            qCWarning(lcRecorder).noquote() << "activity logs: an event the database refuses is set aside in the spool"
+                                            << "(table refused, id" << entry.id << "):" << error.message();
+            m_spool.setAside(entry.id);
+            continue;
+        }
+        m_spool.removeUpTo(entry.id);
+        ++m_sent;
+    }
 }
 
 bool SpoolSender::sendAll()

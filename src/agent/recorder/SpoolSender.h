@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ActivitySpool.h"
+
 #include "db/ConnectionParams.h"
 #include "db/DbConnection.h"
 
 #include <QObject>
 #include <QTimer>
-
-class ActivitySpool;
 
 // Empties the spool into the shared database: the oldest events first, in batches of one
 // transaction each, every interval while there is something to send and at once again while a
@@ -18,6 +18,9 @@ class SpoolSender : public QObject
 
 public:
     static constexpr int kDefaultBatch = 500;
+    // A batch the database refuses this many times while it answers is sent event by event,
+    // and the events it still refuses are set aside in the spool, so they do not hold the rest.
+    static constexpr int kRefusalsBeforeSplit = 3;
 
     SpoolSender(ActivitySpool &spool, const ConnectionParams &params, QObject *parent = nullptr);
 
@@ -40,6 +43,8 @@ Q_SIGNALS:
 
 private:
     void tick();
+    bool databaseAnswers();
+    void sendOneByOne(const std::vector<ActivitySpool::Entry> &entries);
 
     ActivitySpool &m_spool;
     DbConnection m_connection;
@@ -49,5 +54,6 @@ private:
     int m_batch{kDefaultBatch};
     int m_waitMs{0};
     bool m_away{false};
+    int m_refusals{0};
     qint64 m_sent{0};
 };
