@@ -157,7 +157,6 @@ void tst_AgentConsole::startAgent()
     QVERIFY(config.open(QIODevice::WriteOnly));
     config.write("[agent]\nConsoleHost=127.0.0.1\nPort=" + QByteArray::number(m_console->link->SS.serverPort())
                  + "\nHostName=agentpc\nLabel=Aula 1\nInterval=" + QByteArray::number(kCycle)
-                 + "\nChatSpacing=" + QByteArray::number(kCycle * 3 / 2)
                  + "\nBackoffMax=400\nNoticeSeconds=0\nSessionSource=file:" + m_dir->filePath(u"sessions.json"_qs).toUtf8()
                  + "\nExecutor=record:" + m_dir->filePath(u"commands.log"_qs).toUtf8()
                  + "\nSocketPath=" + m_dir->filePath(u"helpers.sock"_qs).toUtf8()

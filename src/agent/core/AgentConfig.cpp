@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QHostInfo>
 
+#include <sys/stat.h>
+
 namespace {
 
 bool readInt(const QString &value, int min, int max, int *out)
@@ -23,6 +25,25 @@ QString AgentConfig::path(const QString &argument)
         return argument;
     const QString env = qEnvironmentVariable("PALVORIN_AGENT_CONF");
     return env.isEmpty() ? QString::fromLatin1(kDefaultPath) : env;
+}
+
+bool AgentConfig::holdsPassword() const
+{
+    if (!databasePassword.isEmpty())
+        return true;
+    return database.startsWith(u"postgresql:") && database.contains(u"password", Qt::CaseInsensitive);
+}
+
+QString AgentConfig::permissionProblem(const QString &path, const AgentConfig &config)
+{
+    if (!config.holdsPassword())
+        return {};
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    if ((st.st_mode & (S_IRGRP | S_IROTH)) == 0)
+        return {};
+    return QStringLiteral("%1 holds the database password but others may read it: refused (chmod 600 %1)").arg(path);
 }
 
 AgentConfig AgentConfig::load(const QString &path, QString *error)
@@ -55,8 +76,6 @@ AgentConfig AgentConfig::load(const QString &path, QString *error)
                 config.hostName = value;
             } else if (key.compare(u"Interval", Qt::CaseInsensitive) == 0) {
                 ok = readInt(value, 50, 3600000, &config.intervalMs);
-            } else if (key.compare(u"ChatSpacing", Qt::CaseInsensitive) == 0) {
-                ok = readInt(value, 0, 3600000, &config.chatSpacingMs);
             } else if (key.compare(u"BackoffMax", Qt::CaseInsensitive) == 0) {
                 ok = readInt(value, 100, 3600000, &config.backoffMaxMs);
             } else if (key.compare(u"NoticeSeconds", Qt::CaseInsensitive) == 0) {
@@ -75,6 +94,22 @@ AgentConfig AgentConfig::load(const QString &path, QString *error)
                 config.stateDir = value;
             } else if (key.compare(u"UnknownApplication", Qt::CaseInsensitive) == 0) {
                 config.unknownApplication = value;
+            } else if (key.compare(u"Database", Qt::CaseInsensitive) == 0) {
+                ok = value.isEmpty() || value.startsWith(u"sqlite:") || value.startsWith(u"postgresql:");
+                if (ok)
+                    config.database = value;
+            } else if (key.compare(u"DatabasePassword", Qt::CaseInsensitive) == 0) {
+                config.databasePassword = value;
+            } else if (key.compare(u"Spool", Qt::CaseInsensitive) == 0) {
+                config.spoolPath = value;
+            } else if (key.compare(u"SpoolMaxEvents", Qt::CaseInsensitive) == 0) {
+                ok = readInt(value, 100, 100000000, &n);
+                if (ok)
+                    config.spoolMaxEvents = n;
+            } else if (key.compare(u"SendInterval", Qt::CaseInsensitive) == 0) {
+                ok = readInt(value, 10, 3600000, &config.sendIntervalMs);
+            } else if (key.compare(u"Heartbeat", Qt::CaseInsensitive) == 0) {
+                ok = readInt(value, 10, 3600000, &config.heartbeatMs);
             } else {
                 ok = false;
             }

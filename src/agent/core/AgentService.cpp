@@ -38,7 +38,6 @@ AgentService::AgentService(const AgentConfig &config, SessionSource &source, Com
         lost();
     });
     connect(&m_source, &SessionSource::changed, this, &AgentService::refreshSessions);
-    m_sinceChat.start();
 }
 
 AgentService::~AgentService()
@@ -128,11 +127,10 @@ void AgentService::send()
         m_onTheWay.clear();
     }
     QByteArray message;
-    if (!m_outbox.isEmpty() && m_sinceChat.hasExpired(m_config.chatSpacingMs)) {
+    if (!m_outbox.isEmpty()) {
         const ChatOutbox::Line &line = m_outbox.front();
         message = m_protocol.chatLine(line.user, line.text);
         m_onTheWay.push_back(Sent::Chat);
-        m_sinceChat.restart();
     } else {
         message = m_protocol.sessionReport(m_table.lines());
         m_onTheWay.push_back(Sent::Report);

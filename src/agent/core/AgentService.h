@@ -83,7 +83,6 @@ private:
     std::deque<Sent> m_onTheWay;
     int m_ticksWithoutReply{0};
     int m_backoffMs{kFirstBackoffMs};
-    QElapsedTimer m_sinceChat;
     QString m_lastReply;
     int m_shutDownMode{-1};
     quint64 m_sent{0};

@@ -1,13 +1,19 @@
 // palvorin-agent: the workstation agent service. Reports this workstation's sessions to
 // the console and carries out its commands. Runs as root under systemd.
+#include "ActivityRecorder.h"
+#include "ActivitySpool.h"
 #include "AgentConfig.h"
 #include "AgentLog.h"
 #include "AgentService.h"
 #include "FileSessionSource.h"
 #include "LogindExecutor.h"
+#include "LogDatabase.h"
 #include "LogindSessionSource.h"
 #include "RecordingExecutor.h"
 #include "SdBusLogindCalls.h"
+#include "SpoolSender.h"
+
+#include "db/DbError.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -48,6 +54,11 @@ int main(int argc, char *argv[])
     const AgentConfig config = AgentConfig::load(path, &problems);
     if (!problems.isEmpty())
         qCWarning(lcAgent).noquote() << problems;
+    const QString unsafe = AgentConfig::permissionProblem(path, config);
+    if (!unsafe.isEmpty()) {
+        qCCritical(lcAgent).noquote() << unsafe;
+        return 2;
+    }
 
     std::unique_ptr<SessionSource> source;
     if (config.sessionSource.startsWith(u"file:"))
@@ -69,6 +80,33 @@ int main(int argc, char *argv[])
     if (!config.socketPath.isEmpty())
         QDir{}.mkpath(QFileInfo{config.socketPath}.absolutePath());
     AgentService service{config, *source, *executor};
+
+    // Activity logs: events go to the local spool first, and from there to the database.
+    ActivitySpool spool;
+    std::unique_ptr<ActivityRecorder> recorder;
+    std::unique_ptr<SpoolSender> sender;
+    if (!config.database.isEmpty()) {
+        ConnectionParams params;
+        try {
+            params = LogDatabase::params(config.database, config.databasePassword);
+        } catch (const DbError &error) {
+            qCCritical(lcAgent).noquote() << path << ":" << error.message();
+            return 2;
+        }
+        if (!spool.open(config.spoolPath, config.spoolMaxEvents)) {
+            qCCritical(lcAgent).noquote() << "activity spool:" << spool.errorString();
+            return 2;
+        }
+        recorder = std::make_unique<ActivityRecorder>(service.sessionTable(), spool, config.hostName,
+                                                      ActivityRecorder::localAddress());
+        recorder->setHeartbeatMs(config.heartbeatMs);
+        recorder->start(ActivityRecorder::currentBootId(), ActivityRecorder::currentBootTime());
+        sender = std::make_unique<SpoolSender>(spool, params);
+        sender->setIntervalMs(config.sendIntervalMs);
+        sender->setBackoffMaxMs(config.backoffMaxMs);
+        sender->start();
+    }
+
     if (!service.start() && config.consoleHost.isEmpty())
         return 2;
 
@@ -77,5 +115,11 @@ int main(int argc, char *argv[])
     QObject::connect(&stop, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
     const int code = app.exec();
     ::close(signals);
+    if (recorder) {
+        recorder->stop();
+        sender->stop();
+        if (!sender->sendAll())
+            qCInfo(lcAgent) << "activity events left in the spool for the next start:" << spool.count();
+    }
     return code;
 }

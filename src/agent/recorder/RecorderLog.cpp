@@ -1,0 +1,3 @@
+#include "RecorderLog.h"
+
+Q_LOGGING_CATEGORY(lcRecorder, "palvorin.agent.recorder")

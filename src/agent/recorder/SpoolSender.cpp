@@ -1,0 +1,108 @@
+#include "SpoolSender.h"
+#include "ActivitySpool.h"
+#include "LogWriter.h"
+#include "RecorderLog.h"
+
+#include "db/DbError.h"
+
+SpoolSender::SpoolSender(ActivitySpool &spool, const ConnectionParams &params, QObject *parent)
+    : QObject{parent}, m_spool{spool}
+{
+    m_connection.setParams(params);
+    m_connection.setCreateIfMissing(false);   // a missing file is a database away, not a new one
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &SpoolSender::tick);
+}
+
+void SpoolSender::start()
+{
+    m_waitMs = m_intervalMs;
+    m_timer.start(0);
+}
+
+bool SpoolSender::sendBatch()
+{
+    const std::vector<ActivitySpool::Entry> entries = m_spool.front(m_batch);
+    if (entries.empty())
+        return true;
+    std::vector<ActivityEvent> events;
+    events.reserve(entries.size());
+    for (const ActivitySpool::Entry &entry : entries)
+        events.push_back(entry.event);
+    try {
+        LogWriter{m_connection}.write(events);
+    } catch (const DbError &error) {
+        if (databaseAnswers()) {
+            qCWarning(lcRecorder).noquote() << "activity logs: the database refused a batch:" << error.message();
+            if (++m_refusals >= kRefusalsBeforeSplit)
+                sendOneByOne(entries);
+            return false;
+        }
+        if (!m_away) {
+            qCWarning(lcRecorder).noquote() << "activity logs: the database is not reachable, events wait in the spool:"
+                                            << error.message();
+        }
+        m_away = true;
+        m_connection.close();
+        return false;
+    }
+    if (m_away)
+        qCInfo(lcRecorder) << "activity logs: the database is back; events waiting:" << m_spool.count();
+    m_away = false;
+    m_refusals = 0;
+    m_spool.removeUpTo(entries.back().id);
+    m_sent += qint64(entries.size());
+    Q_EMIT sent(qint64(entries.size()));
+    return true;
+}
+
+bool SpoolSender::databaseAnswers()
+{
+    m_connection.close();
+    try {
+        m_connection.open();
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+void SpoolSender::sendOneByOne(const std::vector<ActivitySpool::Entry> &entries)
+{
+    m_refusals = 0;
+    for (const ActivitySpool::Entry &entry : entries) {
+        try {
+            LogWriter{m_connection}.write({entry.event});
+        } catch (const DbError &error) {
+            if (!databaseAnswers())
+                return;   // away after all: the rest waits in the spool
+            qCWarning(lcRecorder).noquote() << "activity logs: an event the database refuses is set aside in the spool"
+                                            << "(table refused, id" << entry.id << "):" << error.message();
+            m_spool.setAside(entry.id);
+            continue;
+        }
+        m_spool.removeUpTo(entry.id);
+        ++m_sent;
+    }
+}
+
+bool SpoolSender::sendAll()
+{
+    while (m_spool.count() > 0) {
+        if (!sendBatch())
+            return false;
+    }
+    return true;
+}
+
+void SpoolSender::tick()
+{
+    const qint64 before = m_spool.count();
+    if (sendBatch()) {
+        m_waitMs = m_intervalMs;
+        m_timer.start(before > m_batch ? 0 : m_intervalMs);
+    } else {
+        m_waitMs = qMin(m_backoffMaxMs, qMax(m_intervalMs, m_waitMs * 2));
+        m_timer.start(m_waitMs);
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ActivitySpool.h"
+
+#include "db/ConnectionParams.h"
+#include "db/DbConnection.h"
+
+#include <QObject>
+#include <QTimer>
+
+// Empties the spool into the shared database: the oldest events first, in batches of one
+// transaction each, every interval while there is something to send and at once again while a
+// full batch went through. When the database is away the events stay in the spool; the
+// attempts then slow down up to backoffMaxMs, and the outage is logged once, with its end.
+class SpoolSender : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDefaultBatch = 500;
+    // A batch the database refuses this many times while it answers is sent event by event,
+    // and the events it still refuses are set aside in the spool, so they do not hold the rest.
+    static constexpr int kRefusalsBeforeSplit = 3;
+
+    SpoolSender(ActivitySpool &spool, const ConnectionParams &params, QObject *parent = nullptr);
+
+    void setIntervalMs(int ms) { m_intervalMs = ms; }
+    void setBackoffMaxMs(int ms) { m_backoffMaxMs = ms; }
+    void setBatchSize(int events) { m_batch = qMax(1, events); }
+
+    void start();
+    void stop() { m_timer.stop(); }
+    // One batch now. False when the database was not reachable or refused the batch.
+    bool sendBatch();
+    // Batches until the spool is empty or the database fails.
+    bool sendAll();
+
+    bool databaseAway() const { return m_away; }
+    qint64 sentEvents() const { return m_sent; }
+
+Q_SIGNALS:
+    void sent(qint64 events);
+
+private:
+    void tick();
+    bool databaseAnswers();
+    void sendOneByOne(const std::vector<ActivitySpool::Entry> &entries);
+
+    ActivitySpool &m_spool;
+    DbConnection m_connection;
+    QTimer m_timer;
+    int m_intervalMs{2000};
+    int m_backoffMaxMs{60000};
+    int m_batch{kDefaultBatch};
+    int m_waitMs{0};
+    bool m_away{false};
+    int m_refusals{0};
+    qint64 m_sent{0};
+};
