@@ -14,7 +14,6 @@
 #include "db/SqlDialect.h"
 #include "db/PasswordCipher.h"
 #include "db/RememberedConnection.h"
-#include "db/TFrmAcceso.h"
 
 #ifdef PALVORIN_HAVE_REPORT_PREVIEW
 #include "ReportGridData.h"
