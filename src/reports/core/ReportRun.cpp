@@ -115,7 +115,8 @@ void ReportRun::buildRanking(int report, const ReportResult &log, const QString 
     const int n = log.rowCount();
     const bool descending = direction.trimmed().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
     const auto pos = [&](int row) { return descending ? row + 1 : n - row; };
-    if (report == 0) {
+    const ReportCatalog::Ranking ranking = ReportCatalog::report(report).ranking;
+    if (ranking == ReportCatalog::Ranking::Visits) {
         table.addColumn(QStringLiteral("POS"), Kind::Integer);
         table.addColumn(QStringLiteral("VISITAS"), Kind::Integer);
         table.addColumn(QStringLiteral("DOMINIO"), Kind::Text);
@@ -123,7 +124,7 @@ void ReportRun::buildRanking(int report, const ReportResult &log, const QString 
         const int domain = log.columnIndex(QStringLiteral("DOMINIO"));
         for (int r = 0; r < n; ++r)
             table.appendRow({pos(r), log.integer(r, visits), log.text(r, domain)});
-    } else if (report == 4 || report == 7) {
+    } else if (ranking == ReportCatalog::Ranking::Time) {
         table.addColumn(QStringLiteral("POS"), Kind::Integer);
         table.addColumn(QStringLiteral("NOMBRE"), Kind::Text);
         table.addColumn(QStringLiteral("SEGUNDOS"), Kind::Integer);
@@ -135,7 +136,7 @@ void ReportRun::buildRanking(int report, const ReportResult &log, const QString 
             table.appendRow({pos(r), log.text(r, name), s == ReportResult::Null ? QVariant() : QVariant(s),
                              ReportCatalog::durationText(s == ReportResult::Null ? 0 : s)});
         }
-    } else if (report == 9) {
+    } else if (ranking == ReportCatalog::Ranking::Sheets) {
         table.addColumn(QStringLiteral("POS"), Kind::Integer);
         table.addColumn(QStringLiteral("NOMBRE"), Kind::Text);
         table.addColumn(QStringLiteral("HOJAS"), Kind::Integer);
