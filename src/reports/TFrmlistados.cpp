@@ -543,14 +543,9 @@ void TFrmlistados::showPreview(int report)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     m_progress->hide();
-    ReportHeader header;
-    header.title = reportTitle(report);
-    header.from = DateTime_1_TabReport->date();
-    header.to = DateTime_2_TabReport->date();
-    header.supervisor = m_supervisor;
-    header.server = m_server;
-    header.database = m_database;
-    header.language = m_texts.language();
+    const ReportHeader header = ReportHeader::forRun(reportTitle(report), DateTime_1_TabReport->date(),
+                                                     DateTime_2_TabReport->date(), m_supervisor, m_server,
+                                                     m_database, m_texts.language());
     m_preview->clearReport();
     m_previewShown = {};
     m_preview->setReport(ReportCatalog::report(report).templateFile,
@@ -705,14 +700,8 @@ void TFrmlistados::exportPdf(const QString &path)
 {
 #ifdef PALVORIN_HAVE_REPORT_PREVIEW
     const Shown &shown = exportable();
-    ReportHeader header;
-    header.title = reportTitle(shown.report);
-    header.from = shown.first;
-    header.to = shown.last;
-    header.supervisor = m_supervisor;
-    header.server = m_server;
-    header.database = m_database;
-    header.language = m_texts.language();
+    const ReportHeader header = ReportHeader::forRun(reportTitle(shown.report), shown.first, shown.last,
+                                                     m_supervisor, m_server, m_database, m_texts.language());
     ::exportPdf(path, ReportCatalog::report(shown.report).templateFile, ReportGridData(shown.report, shown.rows, m_texts),
                 header);
 #else
