@@ -404,7 +404,7 @@ void TFrmlistados::TreeView_TabReportsClick()
 {
     const int report = selectedReport();
     BtnView->setEnabled(report >= 0);
-    BtnExcepciones->setEnabled(report >= 0 && report < 12);
+    BtnExcepciones->setEnabled(report >= 0 && ReportCatalog::report(report).hasExclusionLists());
 }
 
 void TFrmlistados::cmb_TabReportChange()
@@ -503,7 +503,7 @@ void TFrmlistados::showGrid(int report)
         m_model.setColumns(ReportModel::columnSet(report, m_texts));
         applyColumnWidths();
         m_shownSet = r.columnSet;
-    } else if (r.columnSet == 13 && m_shownReport != report) {
+    } else if (r.lastColumnVaries && m_shownReport != report) {
         const QList<ReportModel::Column> columns = ReportModel::columnSet(report, m_texts);
         m_model.replaceColumn(int(columns.size()) - 1, columns.last());
     }
@@ -543,14 +543,9 @@ void TFrmlistados::showPreview(int report)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     m_progress->hide();
-    ReportHeader header;
-    header.title = reportTitle(report);
-    header.from = DateTime_1_TabReport->date();
-    header.to = DateTime_2_TabReport->date();
-    header.supervisor = m_supervisor;
-    header.server = m_server;
-    header.database = m_database;
-    header.language = m_texts.language();
+    const ReportHeader header = ReportHeader::forRun(reportTitle(report), DateTime_1_TabReport->date(),
+                                                     DateTime_2_TabReport->date(), m_supervisor, m_server,
+                                                     m_database, m_texts.language());
     m_preview->clearReport();
     m_previewShown = {};
     m_preview->setReport(ReportCatalog::report(report).templateFile,
@@ -565,8 +560,9 @@ void TFrmlistados::showPreview(int report)
 void TFrmlistados::markSortedColumn(int report, const QString &order)
 {
     QString column = order.trimmed();
-    if ((report == 4 || report == 7) && column.compare(QLatin1String("SEGUNDOS"), Qt::CaseInsensitive) == 0)
-        column = QStringLiteral("TIEMPO");
+    const ReportCatalog::Report &r = ReportCatalog::report(report);
+    if (!r.measureShownAs.isEmpty() && column.compare(r.rankingMeasure, Qt::CaseInsensitive) == 0)
+        column = r.measureShownAs;
     m_sortColumn = -1;
     for (int i = 0; i < m_model.columnCount(); ++i) {
         if (m_model.fieldOf(i).compare(column, Qt::CaseInsensitive) == 0) {
@@ -654,12 +650,12 @@ void TFrmlistados::BtnExcepcionesClick()
     const int report = selectedReport();
     if (report < 0)
         return;
-    const int kind = ReportCatalog::report(report).filterKind;
-    if (kind == ReportCatalog::NoFilterKind)
+    const ReportCatalog::Report &r = ReportCatalog::report(report);
+    if (!r.hasExclusionLists())
         return;
+    const int kind = r.filterKind;
     finishFetch();   // the connection serves one statement at a time
-    static constexpr int familyTop[4] = {0, 4, 7, 9};
-    m_filterDialog->openFor(kind, nodeText(familyTop[kind]), m_texts.text(FilterStore::kind(kind).titleKey),
+    m_filterDialog->openFor(kind, nodeText(r.familyTop), m_texts.text(FilterStore::kind(kind).titleKey),
                             DateTime_1_TabReport->date(), DateTime_2_TabReport->date());
 }
 
@@ -704,14 +700,8 @@ void TFrmlistados::exportPdf(const QString &path)
 {
 #ifdef PALVORIN_HAVE_REPORT_PREVIEW
     const Shown &shown = exportable();
-    ReportHeader header;
-    header.title = reportTitle(shown.report);
-    header.from = shown.first;
-    header.to = shown.last;
-    header.supervisor = m_supervisor;
-    header.server = m_server;
-    header.database = m_database;
-    header.language = m_texts.language();
+    const ReportHeader header = ReportHeader::forRun(reportTitle(shown.report), shown.first, shown.last,
+                                                     m_supervisor, m_server, m_database, m_texts.language());
     ::exportPdf(path, ReportCatalog::report(shown.report).templateFile, ReportGridData(shown.report, shown.rows, m_texts),
                 header);
 #else

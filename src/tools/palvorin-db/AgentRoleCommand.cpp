@@ -5,6 +5,7 @@
 #include "ToolError.h"
 
 #include "db/DbConnection.h"
+#include "db/DbTransaction.h"
 #include "db/DbError.h"
 #include "db/RequiredSchema.h"
 
@@ -116,65 +117,56 @@ int AgentRoleCommand::run(const QStringList &arguments)
         throw ToolError(QStringLiteral("%1 lacks the Palvorin tables; create it first with palvorin-db create")
                             .arg(TargetOptions::describe(target)));
 
-    connection.beginTransaction();
-    try {
-        connection.execute(QStringLiteral("SET LOCAL client_min_messages = error"));
-        // The creation script's own statements for the role, so the two never differ.
-        for (const QString &statement : connection.dialect().schemaStatements()) {
-            if (statement.contains(QLatin1String(roleName)))
-                connection.execute(statement);
-        }
-        QSqlQuery role = connection.run(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = :name"),
-                                        {{QStringLiteral("name"), QLatin1String(roleName)}});
-        if (!role.next())
-            throw ToolError(QStringLiteral("the role %1 could not be made: run this as a user that owns the "
-                                           "tables and may create roles (e.g. postgres)")
-                                .arg(QLatin1String(roleName)));
-        QSqlQuery existing = connection.run(
-            QStringLiteral("SELECT rolsuper OR rolcreaterole OR rolcreatedb OR rolreplication OR rolbypassrls, "
-                           "rolname = current_user FROM pg_roles WHERE rolname = :name"),
-            {{QStringLiteral("name"), login}});
-        const bool exists = existing.next();
-        if (exists && (existing.value(0).toBool() || existing.value(1).toBool()))
-            throw ToolError(QStringLiteral("%1 is a privileged login (or the one running this): an agent login "
-                                           "must be a plain one")
-                                .arg(login));
-
-        const QVariant handle = connection.database().driver()->handle();
-        // The driver registers the handle under libpq's struct name.
-        const bool isPg = handle.isValid()
-                          && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0);
-        PGconn *pg = isPg
-                         ? *static_cast<PGconn *const *>(handle.constData())
-                         : nullptr;
-        if (!pg)
-            throw ToolError(QStringLiteral("no PostgreSQL connection handle"));
-        const QByteArray passwordBytes = password.toUtf8();
-        char *verifier = PQencryptPasswordConn(pg, passwordBytes.constData(), login.toUtf8().constData(), nullptr);
-        if (!verifier)
-            throw ToolError(QStringLiteral("cannot encrypt the password: %1")
-                                .arg(CommandLine::oneLine(QString::fromUtf8(PQerrorMessage(pg)))));
-        // The verifier is hexadecimal, digits, '$', ':', '=', '+', '/': nothing to quote.
-        const QString secret = QLatin1Char('\'') + QString::fromLatin1(verifier) + QLatin1Char('\'');
-        PQfreemem(verifier);
-        if (login == QLatin1String(roleName)) {
-            connection.execute(QStringLiteral("ALTER ROLE %1 LOGIN PASSWORD %2").arg(quotedName(login), secret));
-        } else if (exists) {
-            connection.execute(QStringLiteral("ALTER ROLE %1 LOGIN PASSWORD %2").arg(quotedName(login), secret));
-            connection.execute(QStringLiteral("GRANT %1 TO %2").arg(QLatin1String(roleName), quotedName(login)));
-        } else {
-            connection.execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2 IN ROLE %3")
-                                   .arg(quotedName(login), secret, QLatin1String(roleName)));
-        }
-        connection.commit();
-    } catch (...) {
-        try {
-            connection.rollback();
-        } catch (const DbError &) {
-            // The first failure is the one to report.
-        }
-        throw;
+    DbTransaction transaction(connection);
+    connection.execute(QStringLiteral("SET LOCAL client_min_messages = error"));
+    // The creation script's own statements for the role, so the two never differ.
+    for (const QString &statement : connection.dialect().schemaStatements()) {
+        if (statement.contains(QLatin1String(roleName)))
+            connection.execute(statement);
     }
+    QSqlQuery role = connection.run(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = :name"),
+                                    {{QStringLiteral("name"), QLatin1String(roleName)}});
+    if (!role.next())
+        throw ToolError(QStringLiteral("the role %1 could not be made: run this as a user that owns the "
+                                       "tables and may create roles (e.g. postgres)")
+                            .arg(QLatin1String(roleName)));
+    QSqlQuery existing = connection.run(
+        QStringLiteral("SELECT rolsuper OR rolcreaterole OR rolcreatedb OR rolreplication OR rolbypassrls, "
+                       "rolname = current_user FROM pg_roles WHERE rolname = :name"),
+        {{QStringLiteral("name"), login}});
+    const bool exists = existing.next();
+    if (exists && (existing.value(0).toBool() || existing.value(1).toBool()))
+        throw ToolError(QStringLiteral("%1 is a privileged login (or the one running this): an agent login "
+                                       "must be a plain one")
+                            .arg(login));
+
+    const QVariant handle = connection.database().driver()->handle();
+    // The driver registers the handle under libpq's struct name.
+    const bool isPg = handle.isValid()
+                      && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0);
+    PGconn *pg = isPg
+                     ? *static_cast<PGconn *const *>(handle.constData())
+                     : nullptr;
+    if (!pg)
+        throw ToolError(QStringLiteral("no PostgreSQL connection handle"));
+    const QByteArray passwordBytes = password.toUtf8();
+    char *verifier = PQencryptPasswordConn(pg, passwordBytes.constData(), login.toUtf8().constData(), nullptr);
+    if (!verifier)
+        throw ToolError(QStringLiteral("cannot encrypt the password: %1")
+                            .arg(CommandLine::oneLine(QString::fromUtf8(PQerrorMessage(pg)))));
+    // The verifier is hexadecimal, digits, '$', ':', '=', '+', '/': nothing to quote.
+    const QString secret = QLatin1Char('\'') + QString::fromLatin1(verifier) + QLatin1Char('\'');
+    PQfreemem(verifier);
+    if (login == QLatin1String(roleName)) {
+        connection.execute(QStringLiteral("ALTER ROLE %1 LOGIN PASSWORD %2").arg(quotedName(login), secret));
+    } else if (exists) {
+        connection.execute(QStringLiteral("ALTER ROLE %1 LOGIN PASSWORD %2").arg(quotedName(login), secret));
+        connection.execute(QStringLiteral("GRANT %1 TO %2").arg(QLatin1String(roleName), quotedName(login)));
+    } else {
+        connection.execute(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2 IN ROLE %3")
+                               .arg(quotedName(login), secret, QLatin1String(roleName)));
+    }
+    transaction.commit();
     CommandLine::out(QStringLiteral("The role %1 is set up in %2; %3 logs in with it (user=%3).")
                          .arg(QLatin1String(roleName), TargetOptions::describe(target), login));
     return 0;

@@ -4,6 +4,7 @@
 #include "ToolError.h"
 
 #include "db/DbConnection.h"
+#include "db/DbTransaction.h"
 #include "db/DbError.h"
 #include "db/RequiredSchema.h"
 
@@ -107,18 +108,9 @@ void CreateCommand::createSqlite(const Request &request)
         DbConnection connection;
         connection.setParams(params);
         connection.open();
-        connection.beginTransaction();
-        try {
-            fill(connection, request.adminPassword);
-            connection.commit();
-        } catch (...) {
-            try {
-                connection.rollback();
-            } catch (const DbError &) {
-                // The file is thrown away anyway.
-            }
-            throw;
-        }
+        DbTransaction transaction(connection);
+        fill(connection, request.adminPassword);
+        transaction.commit();
         connection.close();
     }
     const QFile::Permissions permissions =
@@ -163,28 +155,19 @@ void CreateCommand::createPostgres(const Request &request)
                             .arg(TargetOptions::describe(request.target), existing.join(QStringLiteral(", "))));
 
     // PostgreSQL changes its schema transactionally: all of it happens, or none.
-    connection.beginTransaction();
-    try {
-        // The script's "already exists, skipping" notices are no news to the administrator.
-        connection.execute(QStringLiteral("SET LOCAL client_min_messages = warning"));
-        if (request.force) {
-            connection.execute(QStringLiteral("DROP FUNCTION IF EXISTS dbo.DateOnly(timestamp)"));
-            // The importers' positions refer to the log rows dropped here.
-            connection.execute(QStringLiteral("DROP TABLE IF EXISTS palvorin_import_position"));
-            for (const QString &table : existing) {
-                QString quoted = table;
-                quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-                connection.execute(QStringLiteral("DROP TABLE \"%1\" CASCADE").arg(quoted));
-            }
+    DbTransaction transaction(connection);
+    // The script's "already exists, skipping" notices are no news to the administrator.
+    connection.execute(QStringLiteral("SET LOCAL client_min_messages = warning"));
+    if (request.force) {
+        connection.execute(QStringLiteral("DROP FUNCTION IF EXISTS dbo.DateOnly(timestamp)"));
+        // The importers' positions refer to the log rows dropped here.
+        connection.execute(QStringLiteral("DROP TABLE IF EXISTS palvorin_import_position"));
+        for (const QString &table : existing) {
+            QString quoted = table;
+            quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            connection.execute(QStringLiteral("DROP TABLE \"%1\" CASCADE").arg(quoted));
         }
-        fill(connection, request.adminPassword);
-        connection.commit();
-    } catch (...) {
-        try {
-            connection.rollback();
-        } catch (const DbError &) {
-            // The original failure is the one to report.
-        }
-        throw;
     }
+    fill(connection, request.adminPassword);
+    transaction.commit();
 }

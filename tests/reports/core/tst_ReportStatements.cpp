@@ -317,6 +317,30 @@ private slots:
         QCOMPARE(ReportCatalog::durationText(seconds), text);
     }
 
+    // The facts the window and the run read from the catalogue instead of report numbers.
+    void catalogueFacts()
+    {
+        using ReportCatalog::Ranking;
+        const int familyTop[ReportCatalog::ReportCount] = {0, 0, 0, 0, 4, 4, 4, 7, 7, 9, 9, 9, 12, 12, 12, 12};
+        for (int n = 0; n < ReportCatalog::ReportCount; ++n) {
+            const ReportCatalog::Report &r = ReportCatalog::report(n);
+            QCOMPARE(r.familyTop, familyTop[n]);
+            QCOMPARE(r.hasExclusionLists(), n < 12);
+            QCOMPARE(r.lastColumnVaries, n == 13 || n == 14);
+            QCOMPARE(ReportCatalog::isRanking(n), n == 0 || n == 4 || n == 7 || n == 9);
+        }
+        QVERIFY(!ReportCatalog::isRanking(-1));
+        QCOMPARE(ReportCatalog::report(0).ranking, Ranking::Visits);
+        QCOMPARE(ReportCatalog::report(4).ranking, Ranking::Time);
+        QCOMPARE(ReportCatalog::report(7).ranking, Ranking::Time);
+        QCOMPARE(ReportCatalog::report(9).ranking, Ranking::Sheets);
+        QCOMPARE(ReportCatalog::rankingMeasure(0), "VISITAS");
+        QCOMPARE(ReportCatalog::rankingMeasure(7), "SEGUNDOS");
+        QCOMPARE(ReportCatalog::rankingMeasure(9), "HOJAS");
+        QCOMPARE(ReportCatalog::report(4).measureShownAs, "TIEMPO");
+        QVERIFY(ReportCatalog::report(9).measureShownAs.isEmpty());
+    }
+
     // Every shipped layout names only columns of its own report.
     void templatesFitTheirReports()
     {

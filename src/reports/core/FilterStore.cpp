@@ -3,6 +3,7 @@
 #include "db/DbConnection.h"
 #include "db/DbError.h"
 #include "db/DbQuery.h"
+#include "db/DbTransaction.h"
 #include "db/SqlDialect.h"
 
 #include <array>
@@ -154,45 +155,36 @@ FilterClauses FilterStore::buildClauses(int k)
 
 void FilterStore::save(int k, const TFilterSettings &settings, const std::array<QStringList, 3> &lists)
 {
-    m_connection.beginTransaction();
-    try {
-        m_connection.execute(QStringLiteral("DELETE FROM FILTERS WHERE TYPE = ") + QString::number(k));
-        // Values are bound, never written into the statement: any text reaches every backend
-        // unchanged (SQL Server would read a plain literal in its single-byte code page).
-        for (int category = 0; category < 3; ++category) {
-            const QStringList &values = lists[std::size_t(category)];
-            const QString column = categoryColumn(k, category);
-            QString fullBatch;
-            for (qsizetype at = 0; at < values.size(); at += InsertBatchRows) {
-                const int rows = int(qMin<qsizetype>(InsertBatchRows, values.size() - at));
-                if (rows == InsertBatchRows && fullBatch.isEmpty())
-                    fullBatch = insertStatement(k, column, rows);
-                QVariantMap params;
-                for (int i = 0; i < rows; ++i)
-                    params.insert(QStringLiteral("v") + QString::number(i), values.at(at + i));
-                m_connection.execute(rows == InsertBatchRows ? fullBatch
-                                                             : insertStatement(k, column, rows),
-                                     params);
-            }
+    DbTransaction transaction(m_connection);
+    m_connection.execute(QStringLiteral("DELETE FROM FILTERS WHERE TYPE = ") + QString::number(k));
+    // Values are bound, never written into the statement: any text reaches every backend
+    // unchanged (SQL Server would read a plain literal in its single-byte code page).
+    for (int category = 0; category < 3; ++category) {
+        const QStringList &values = lists[std::size_t(category)];
+        const QString column = categoryColumn(k, category);
+        QString fullBatch;
+        for (qsizetype at = 0; at < values.size(); at += InsertBatchRows) {
+            const int rows = int(qMin<qsizetype>(InsertBatchRows, values.size() - at));
+            if (rows == InsertBatchRows && fullBatch.isEmpty())
+                fullBatch = insertStatement(k, column, rows);
+            QVariantMap params;
+            for (int i = 0; i < rows; ++i)
+                params.insert(QStringLiteral("v") + QString::number(i), values.at(at + i));
+            m_connection.execute(rows == InsertBatchRows ? fullBatch
+                                                         : insertStatement(k, column, rows),
+                                 params);
         }
-        QString update = QStringLiteral("UPDATE opciones SET ");
-        QVariantMap params;
-        for (int category = 0; category < 3; ++category) {
-            const QString a = QStringLiteral("a%1").arg(category);
-            const QString t = QStringLiteral("t%1").arg(category);
-            update += (category ? QStringLiteral(", ") : QString()) + switchColumn(k, category) + QStringLiteral(" = :")
-                + a + QStringLiteral(", ") + modeColumn(k, category) + QStringLiteral(" = :") + t;
-            params.insert(a, settings.activate[std::size_t(category)]);
-            params.insert(t, settings.type[std::size_t(category)]);
-        }
-        m_connection.execute(update, params);
-        m_connection.commit();
-    } catch (...) {
-        try {
-            m_connection.rollback();
-        } catch (const DbError &) {
-            // The original failure is the one worth reporting.
-        }
-        throw;
     }
+    QString update = QStringLiteral("UPDATE opciones SET ");
+    QVariantMap params;
+    for (int category = 0; category < 3; ++category) {
+        const QString a = QStringLiteral("a%1").arg(category);
+        const QString t = QStringLiteral("t%1").arg(category);
+        update += (category ? QStringLiteral(", ") : QString()) + switchColumn(k, category) + QStringLiteral(" = :")
+            + a + QStringLiteral(", ") + modeColumn(k, category) + QStringLiteral(" = :") + t;
+        params.insert(a, settings.activate[std::size_t(category)]);
+        params.insert(t, settings.type[std::size_t(category)]);
+    }
+    m_connection.execute(update, params);
+    transaction.commit();
 }

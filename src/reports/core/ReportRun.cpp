@@ -1,13 +1,13 @@
 #include "ReportRun.h"
 
+#include "PgCursor.h"
+#include "QueryCursor.h"
 #include "ReportCatalog.h"
 #include "ReportStatements.h"
+#include "SqliteCursor.h"
 
 #include "db/DbConnection.h"
 #include "db/DbError.h"
-
-#include <QSqlError>
-#include <QSqlRecord>
 
 bool ReportRun::ranking() const
 {
@@ -16,9 +16,7 @@ bool ReportRun::ranking() const
 
 void ReportRun::abandon()
 {
-    m_sqlite.reset();
-    m_pg.reset();
-    m_query.reset();
+    m_cursor.reset();
 }
 
 void ReportRun::start(const Request &request)
@@ -40,65 +38,33 @@ void ReportRun::start(const Request &request)
     const QVariantMap params{{QStringLiteral("p1"), dialect.periodStart(request.first)},
                              {QStringLiteral("p2"), dialect.periodEnd(request.last)}};
     if (m_connection.params().backend == DbBackend::SQLite)
-        m_sqlite = SqliteCursor::open(m_connection.database(), m_statement, params);
+        m_cursor = SqliteCursor::open(m_connection.database(), m_statement, params);
     else if (m_connection.params().backend == DbBackend::PostgreSQL)
-        m_pg = PgCursor::open(m_connection.database(), m_statement, params);
-    if (m_sqlite) {
-        m_log->setColumns(m_sqlite->columnNames());
-    } else if (m_pg) {
-        m_log->setColumns(m_pg->columnNames());
-        if (m_pg->atEnd())
-            m_pg.reset();
-    } else {
-        QSqlQuery query = m_connection.run(m_statement, params);
-        const QSqlRecord record = query.record();
-        QStringList names;
-        for (int i = 0; i < record.count(); ++i)
-            names << record.fieldName(i);
-        m_log->setColumns(names);
-        m_query.emplace(std::move(query));
-    }
+        m_cursor = PgCursor::open(m_connection.database(), m_statement, params);
+    if (!m_cursor)
+        m_cursor = std::make_unique<QueryCursor>(m_connection.run(m_statement, params));
+    m_log->setColumns(m_cursor->columnNames());
+    if (m_cursor->atEnd())
+        m_cursor.reset();
     if (ranking()) {
         fetchAll();
         buildRanking(request.report, *m_log, m_request.direction, request.order, *m_table);
     }
 }
 
-template <typename Cursor>
-int ReportRun::fetchFrom(std::unique_ptr<Cursor> &cursor, int maxRows)
-{
-    try {
-        const int n = cursor->fetch(*m_log, maxRows);
-        if (cursor->atEnd())
-            cursor.reset();
-        return n;
-    } catch (...) {
-        cursor.reset();
-        throw;
-    }
-}
-
 int ReportRun::fetch(int maxRows)
 {
-    if (m_sqlite)
-        return fetchFrom(m_sqlite, maxRows);
-    if (m_pg)
-        return fetchFrom(m_pg, maxRows);
-    if (!m_query)
+    if (!m_cursor)
         return 0;
-    int n = 0;
-    while (n < maxRows) {
-        if (!m_query->next()) {
-            const QSqlError error = m_query->lastError();
-            m_query.reset();
-            if (error.isValid())
-                throw DbError(DbConnection::errorText(error));
-            break;
-        }
-        m_log->appendFrom(*m_query);
-        ++n;
+    try {
+        const int n = m_cursor->fetch(*m_log, maxRows);
+        if (m_cursor->atEnd())
+            m_cursor.reset();
+        return n;
+    } catch (...) {
+        m_cursor.reset();
+        throw;
     }
-    return n;
 }
 
 void ReportRun::fetchAll()
@@ -115,7 +81,8 @@ void ReportRun::buildRanking(int report, const ReportResult &log, const QString 
     const int n = log.rowCount();
     const bool descending = direction.trimmed().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
     const auto pos = [&](int row) { return descending ? row + 1 : n - row; };
-    if (report == 0) {
+    const ReportCatalog::Ranking ranking = ReportCatalog::report(report).ranking;
+    if (ranking == ReportCatalog::Ranking::Visits) {
         table.addColumn(QStringLiteral("POS"), Kind::Integer);
         table.addColumn(QStringLiteral("VISITAS"), Kind::Integer);
         table.addColumn(QStringLiteral("DOMINIO"), Kind::Text);
@@ -123,7 +90,7 @@ void ReportRun::buildRanking(int report, const ReportResult &log, const QString 
         const int domain = log.columnIndex(QStringLiteral("DOMINIO"));
         for (int r = 0; r < n; ++r)
             table.appendRow({pos(r), log.integer(r, visits), log.text(r, domain)});
-    } else if (report == 4 || report == 7) {
+    } else if (ranking == ReportCatalog::Ranking::Time) {
         table.addColumn(QStringLiteral("POS"), Kind::Integer);
         table.addColumn(QStringLiteral("NOMBRE"), Kind::Text);
         table.addColumn(QStringLiteral("SEGUNDOS"), Kind::Integer);
@@ -135,7 +102,7 @@ void ReportRun::buildRanking(int report, const ReportResult &log, const QString 
             table.appendRow({pos(r), log.text(r, name), s == ReportResult::Null ? QVariant() : QVariant(s),
                              ReportCatalog::durationText(s == ReportResult::Null ? 0 : s)});
         }
-    } else if (report == 9) {
+    } else if (ranking == ReportCatalog::Ranking::Sheets) {
         table.addColumn(QStringLiteral("POS"), Kind::Integer);
         table.addColumn(QStringLiteral("NOMBRE"), Kind::Text);
         table.addColumn(QStringLiteral("HOJAS"), Kind::Integer);

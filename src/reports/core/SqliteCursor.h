@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RowCursor.h"
+
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariantMap>
@@ -13,21 +15,19 @@ class ReportResult;
 // arrive as the stored UTF-8 bytes and numbers as numbers, with no QVariant and no QString
 // per cell (the driver's way costs several times what SQLite itself does per row). Reads
 // forward only; the statement is finalised at the end of the rows or on destruction.
-class SqliteCursor
+class SqliteCursor final : public RowCursor
 {
 public:
     // Prepares and binds sql (named parameters ":name", names matched without regard to
     // case). Null when the connection's driver gives no SQLite handle. Throws DbError.
     static std::unique_ptr<SqliteCursor> open(const QSqlDatabase &db, const QString &sql, const QVariantMap &params);
-    ~SqliteCursor();
-    SqliteCursor(const SqliteCursor &) = delete;
-    SqliteCursor &operator=(const SqliteCursor &) = delete;
+    ~SqliteCursor() override;
 
-    QStringList columnNames() const { return m_names; }
+    QStringList columnNames() const override { return m_names; }
     // Appends up to maxRows rows to rows (whose columns are those of the statement);
     // returns how many. Throws DbError.
-    int fetch(ReportResult &rows, int maxRows);
-    bool atEnd() const { return m_statement == nullptr; }
+    int fetch(ReportResult &rows, int maxRows) override;
+    bool atEnd() const override { return m_statement == nullptr; }
 
 private:
     SqliteCursor(sqlite3 *db, sqlite3_stmt *statement);

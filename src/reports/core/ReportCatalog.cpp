@@ -94,7 +94,35 @@ Report make(int number, const char *key, int parent, const char *table, int kind
     return r;
 }
 
-std::array<Report, ReportCount> build()
+// The facts that follow from the table above: families, rankings, shared column sets.
+void complete(std::array<Report, ReportCount> &reports)
+{
+    for (Report &r : reports) {
+        r.familyTop = r.parent < 0 ? r.number : r.parent;
+        if (r.rows != Rows::Ranking)
+            continue;
+        if (r.logTable == QLatin1String("LOG_HTTP")) {
+            r.ranking = Ranking::Visits;
+            r.rankingMeasure = QStringLiteral("VISITAS");
+        } else if (r.logTable == QLatin1String("LOG_PRINTERS")) {
+            r.ranking = Ranking::Sheets;
+            r.rankingMeasure = QStringLiteral("HOJAS");
+        } else {
+            r.ranking = Ranking::Time;
+            r.rankingMeasure = QStringLiteral("SEGUNDOS");
+            r.measureShownAs = QStringLiteral("TIEMPO");
+        }
+    }
+    for (Report &r : reports) {
+        for (const Report &other : reports) {
+            if (other.number != r.number && other.columnSet == r.columnSet
+                && other.columns.back().field != r.columns.back().field)
+                r.lastColumnVaries = true;
+        }
+    }
+}
+
+std::array<Report, ReportCount> table()
 {
     const Items rankingTime{o("NOMBRE", "NOMBRE"), o("TIEMPO", "SEGUNDOS")};
     const Cols set3 = [] {
@@ -159,28 +187,22 @@ std::array<Report, ReportCount> build()
 
 const Report &report(int number)
 {
-    static const std::array<Report, ReportCount> reports = build();
+    static const std::array<Report, ReportCount> reports = [] {
+        std::array<Report, ReportCount> all = table();
+        complete(all);
+        return all;
+    }();
     return reports.at(std::size_t(number));
 }
 
 bool isRanking(int number)
 {
-    return number == 0 || number == 4 || number == 7 || number == 9;
+    return number >= 0 && number < ReportCount && report(number).ranking != Ranking::None;
 }
 
 QString rankingMeasure(int number)
 {
-    switch (number) {
-    case 0:
-        return QStringLiteral("VISITAS");
-    case 4:
-    case 7:
-        return QStringLiteral("SEGUNDOS");
-    case 9:
-        return QStringLiteral("HOJAS");
-    default:
-        return {};
-    }
+    return number >= 0 && number < ReportCount ? report(number).rankingMeasure : QString();
 }
 
 QString durationText(qint64 seconds)

@@ -2,14 +2,11 @@
 
 #include "FilterStore.h"
 #include "ReportResult.h"
-#include "PgCursor.h"
-#include "SqliteCursor.h"
+#include "RowCursor.h"
 
 #include <QDate>
-#include <QSqlQuery>
 #include <QString>
 #include <memory>
-#include <optional>
 
 class DbConnection;
 
@@ -37,7 +34,7 @@ public:
     // Reads up to maxRows more rows of a log report; returns how many. Throws DbError.
     int fetch(int maxRows);
     void fetchAll();
-    bool atEnd() const { return !m_query.has_value() && !m_sqlite && !m_pg; }
+    bool atEnd() const { return !m_cursor; }
     // Drops the rest of a statement still being read (before the connection runs another).
     void abandon();
 
@@ -59,14 +56,9 @@ private:
     DbConnection &m_connection;
     Request m_request;
     QString m_statement;
-    template <typename Cursor>
-    int fetchFrom(std::unique_ptr<Cursor> &cursor, int maxRows);
-
     // The statement being read: straight from SQLite or libpq when the connection allows,
-    // else through the driver.
-    std::unique_ptr<SqliteCursor> m_sqlite;
-    std::unique_ptr<PgCursor> m_pg;
-    std::optional<QSqlQuery> m_query;
+    // else through the driver. Null once read to its end.
+    std::unique_ptr<RowCursor> m_cursor;
     std::shared_ptr<ReportResult> m_log{std::make_shared<ReportResult>()};
     std::shared_ptr<ReportResult> m_table{std::make_shared<ReportResult>()};
 };

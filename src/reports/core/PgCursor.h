@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RowCursor.h"
+
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariantMap>
@@ -14,22 +16,20 @@ class ReportResult;
 // text, with no QVariant, QString or QDateTime per cell (the driver's way costs several times
 // what the server and libpq do per row). Reads forward only; a statement left unread is
 // cancelled, so the connection is free again when the cursor goes.
-class PgCursor
+class PgCursor final : public RowCursor
 {
 public:
     // Sends sql (named parameters ":name", names matched without regard to case) and waits
     // for its first row. Null when the driver gives no libpq handle or the connection is
     // busy with another statement. Throws DbError.
     static std::unique_ptr<PgCursor> open(const QSqlDatabase &db, const QString &sql, const QVariantMap &params);
-    ~PgCursor();
-    PgCursor(const PgCursor &) = delete;
-    PgCursor &operator=(const PgCursor &) = delete;
+    ~PgCursor() override;
 
-    QStringList columnNames() const { return m_names; }
+    QStringList columnNames() const override { return m_names; }
     // Appends up to maxRows rows to rows (whose columns are those of the statement);
     // returns how many. Throws DbError.
-    int fetch(ReportResult &rows, int maxRows);
-    bool atEnd() const { return m_done; }
+    int fetch(ReportResult &rows, int maxRows) override;
+    bool atEnd() const override { return m_done; }
 
     // The statement with its ":name" placeholders as $1, $2... (quoted text, quoted names,
     // comments and "::" casts left alone) and the names in the order of the numbers.

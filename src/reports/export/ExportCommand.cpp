@@ -14,7 +14,6 @@
 #include "db/SqlDialect.h"
 #include "db/PasswordCipher.h"
 #include "db/RememberedConnection.h"
-#include "db/TFrmAcceso.h"
 
 #ifdef PALVORIN_HAVE_REPORT_PREVIEW
 #include "ReportGridData.h"
@@ -257,15 +256,10 @@ int ExportCommand::run(const QStringList &arguments)
             ReportCsv::write(model, output);
         } else {
 #ifdef PALVORIN_HAVE_REPORT_PREVIEW
-            ReportHeader header;
             const QString titleKey = r.titleKey.isEmpty() ? r.key : r.titleKey;
-            header.title = texts.text(titleKey);
-            header.from = first;
-            header.to = last;
-            header.supervisor = user;
-            header.server = connection.params().serverText();
-            header.database = connection.params().databaseText();
-            header.language = texts.language();
+            const ReportHeader header =
+                ReportHeader::forRun(texts.text(titleKey), first, last, user, connection.params().serverText(),
+                                     connection.params().databaseText(), texts.language());
             exportPdf(output, r.templateFile, ReportGridData(report, run.rows(), texts), header);
 #endif
         }

@@ -13,6 +13,8 @@ static constexpr int NoFilterKind = -1;
 enum class Rows { Ranking, Log, LogCopiedForPrint };
 // The cell rule that turns a raw value into its text (attached when a run has rows).
 enum class CellRule { None, Duration, State, Event };
+// What a ranking counts per row, and so the table it builds from the log.
+enum class Ranking { None, Visits, Time, Sheets };
 
 struct GridColumn
 {
@@ -45,6 +47,13 @@ struct Report
     QString titleKey;           // title line key (empty: the tree node text)
     CellRule rule{CellRule::None};
     int ruleColumn{-1};         // grid position of the rule's column
+    int familyTop{0};           // the top report of its family (the filter dialog's tree root)
+    Ranking ranking{Ranking::None};
+    QString rankingMeasure;     // the measure a ranking orders by (VISITAS, SEGUNDOS, HOJAS)
+    QString measureShownAs;     // grid column that shows the measure when it is not itself a column
+    bool lastColumnVaries{false}; // the set's reports share widths but differ in the last column
+
+    bool hasExclusionLists() const { return filterKind != NoFilterKind; }
 };
 
 const Report &report(int number);   // number must be 0..15
