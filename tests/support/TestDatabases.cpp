@@ -69,7 +69,7 @@ ConnectionParams TestDatabases::empty(DbBackend backend)
             QTest::qFail(qPrintable(skipReason(backend)), __FILE__, __LINE__);
             throw DbError(skipReason(backend));
         }
-        const QString name = QStringLiteral("test%1").arg(m_counter);
+        const QString name = m_cluster.databaseName(QStringLiteral("test%1").arg(m_counter));
         m_cluster.createDatabase(name);
         p = m_cluster.params(name);
         break;

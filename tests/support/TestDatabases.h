@@ -10,8 +10,8 @@
 class DbConnection;
 
 // Fresh databases with the schema created, for tests: a new SQLite file, or a new database
-// in a PostgreSQL test cluster started on first use (one per test executable: keep one
-// TestDatabases in the test object).
+// in the PostgreSQL test cluster, reached on first use (the run's shared cluster under ctest,
+// else one started for this executable: keep one TestDatabases in the test object).
 //
 //   void initTestCase() { m_dbs.startPostgres(); }
 //   void someTest_data() { TestDatabases::addBackendColumn(); }

@@ -481,7 +481,7 @@ private slots:
         if (!m_pg->start() && PgTestCluster::skipRequested())
             QSKIP(qPrintable(m_pg->errorString()));
         QVERIFY2(m_pg->isRunning(), qPrintable("The PostgreSQL test cluster did not start: " + m_pg->errorString()));
-        const QString dbName = QStringLiteral("login_test");
+        const QString dbName = m_pg->databaseName(QStringLiteral("login_test"));
         m_pg->createDatabase(dbName);
         {
             DbConnection c;
