@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -84,3 +85,13 @@ private:
     QString m_namePrefix;
     QString m_error;
 };
+
+// Starts cluster, or ends the running test function: skipped when the developer asked for
+// that (PALVORIN_SKIP_POSTGRES=1), failed with the reason otherwise.
+#define REQUIRE_PG_CLUSTER(cluster)                                                                                    \
+    do {                                                                                                               \
+        if (!(cluster).start() && PgTestCluster::skipRequested())                                                      \
+            QSKIP(qPrintable((cluster).errorString()));                                                                \
+        QVERIFY2((cluster).isRunning(),                                                                                \
+                 qPrintable(QStringLiteral("The PostgreSQL test cluster did not start: ") + (cluster).errorString())); \
+    } while (false)

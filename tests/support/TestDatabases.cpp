@@ -34,6 +34,14 @@ bool TestDatabases::available(DbBackend backend) const
     return false;
 }
 
+bool TestDatabases::skipUnless(DbBackend backend) const
+{
+    if (available(backend))
+        return false;
+    QTest::qSkip(qPrintable(skipReason(backend)), __FILE__, __LINE__);
+    return true;
+}
+
 QString TestDatabases::skipReason(DbBackend backend) const
 {
     switch (backend) {

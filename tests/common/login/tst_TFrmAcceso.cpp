@@ -478,9 +478,7 @@ private slots:
     void postgresServersRememberedAndLogin()
     {
         m_pg = std::make_unique<PgTestCluster>();
-        if (!m_pg->start() && PgTestCluster::skipRequested())
-            QSKIP(qPrintable(m_pg->errorString()));
-        QVERIFY2(m_pg->isRunning(), qPrintable("The PostgreSQL test cluster did not start: " + m_pg->errorString()));
+        REQUIRE_PG_CLUSTER(*m_pg);
         const QString dbName = m_pg->databaseName(QStringLiteral("login_test"));
         m_pg->createDatabase(dbName);
         {
