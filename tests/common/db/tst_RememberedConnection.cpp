@@ -90,7 +90,7 @@ private Q_SLOTS:
         const IniDocument file = IniDocument::parse("[CONNECTION]\nTYPE=0\n");
         p = RememberedConnection::read(file).firstChoice(file);
         QCOMPARE(p.backend, DbBackend::SQLite);
-        QCOMPARE(p.databaseFile, ProgramFolder::embeddedDatabase());
+        QCOMPARE(p.databaseFile, m_home.filePath("database/sql_plv_2009.db"));
     }
 
     void unusableChoicesSayWhy_data()
