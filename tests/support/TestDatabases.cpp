@@ -34,6 +34,14 @@ bool TestDatabases::available(DbBackend backend) const
     return false;
 }
 
+bool TestDatabases::skipUnless(DbBackend backend) const
+{
+    if (available(backend))
+        return false;
+    QTest::qSkip(qPrintable(skipReason(backend)), __FILE__, __LINE__);
+    return true;
+}
+
 QString TestDatabases::skipReason(DbBackend backend) const
 {
     switch (backend) {
@@ -69,7 +77,7 @@ ConnectionParams TestDatabases::empty(DbBackend backend)
             QTest::qFail(qPrintable(skipReason(backend)), __FILE__, __LINE__);
             throw DbError(skipReason(backend));
         }
-        const QString name = QStringLiteral("test%1").arg(m_counter);
+        const QString name = m_cluster.databaseName(QStringLiteral("test%1").arg(m_counter));
         m_cluster.createDatabase(name);
         p = m_cluster.params(name);
         break;

@@ -10,14 +10,14 @@
 class DbConnection;
 
 // Fresh databases with the schema created, for tests: a new SQLite file, or a new database
-// in a PostgreSQL test cluster started on first use (one per test executable: keep one
-// TestDatabases in the test object).
+// in the PostgreSQL test cluster, reached on first use (the run's shared cluster under ctest,
+// else one started for this executable: keep one TestDatabases in the test object).
 //
 //   void initTestCase() { m_dbs.startPostgres(); }
 //   void someTest_data() { TestDatabases::addBackendColumn(); }
 //   void someTest() {
 //       QFETCH(DbBackend, backend);
-//       if (!m_dbs.available(backend)) QSKIP(qPrintable(m_dbs.skipReason(backend)));
+//       REQUIRE_BACKEND(m_dbs, backend);
 //       DbConnection db; db.setParams(m_dbs.fresh(backend)); ...
 //
 // PostgreSQL counts as available unless the developer asked to skip it
@@ -32,6 +32,9 @@ public:
     bool startPostgres();                         // false: see skipReason
     bool available(DbBackend backend) const;
     QString skipReason(DbBackend backend) const;
+    // Marks the running test skipped with the reason and returns true when backend cannot be
+    // tested here; the caller then returns (REQUIRE_BACKEND does both).
+    bool skipUnless(DbBackend backend) const;
     PgTestCluster &cluster() { return m_cluster; }
 
     // A new database with the schema (and its seed rows) created. Throws DbError.
@@ -50,5 +53,12 @@ private:
     bool m_pgTried{false};
     int m_counter{0};
 };
+
+// Ends the running test function as skipped, with the reason, unless backend can be tested.
+#define REQUIRE_BACKEND(dbs, backend)                                                                                  \
+    do {                                                                                                               \
+        if ((dbs).skipUnless(backend))                                                                                 \
+            return;                                                                                                    \
+    } while (false)
 
 Q_DECLARE_METATYPE(DbBackend)

@@ -117,7 +117,6 @@ private:
     ConnectionParams freshWithWorkstation(DbBackend backend);
     static QStringList rows(const ConnectionParams &params, const QString &sql);
     static qint64 count(const ConnectionParams &params, const QString &table);
-    bool skipUnless(DbBackend backend);
 
     QString m_tool;
     QTemporaryDir m_dir;
@@ -223,19 +222,10 @@ qint64 tst_Importers::count(const ConnectionParams &params, const QString &table
     }
 }
 
-bool tst_Importers::skipUnless(DbBackend backend)
-{
-    if (m_dbs.available(backend))
-        return false;
-    QTest::qSkip(qPrintable(m_dbs.skipReason(backend)), __FILE__, __LINE__);
-    return true;
-}
-
 void tst_Importers::squid()
 {
     QFETCH(DbBackend, backend);
-    if (skipUnless(backend))
-        return;
+    REQUIRE_BACKEND(m_dbs, backend);
     const ConnectionParams db = freshWithWorkstation(backend);
     const QString log = file(QStringLiteral("access-%1.log").arg(++m_counter));
     write(log, squidLog);
@@ -276,8 +266,7 @@ void tst_Importers::squid()
 void tst_Importers::cups()
 {
     QFETCH(DbBackend, backend);
-    if (skipUnless(backend))
-        return;
+    REQUIRE_BACKEND(m_dbs, backend);
     const ConnectionParams db = freshWithWorkstation(backend);
     const QString log = file(QStringLiteral("page_log-%1").arg(++m_counter));
     write(log, cupsLog);
@@ -300,8 +289,7 @@ void tst_Importers::cups()
 void tst_Importers::cupsJobStillPrinting()
 {
     QFETCH(DbBackend, backend);
-    if (skipUnless(backend))
-        return;
+    REQUIRE_BACKEND(m_dbs, backend);
     const ConnectionParams db = freshWithWorkstation(backend);
     const QString log = file(QStringLiteral("page_log-%1").arg(++m_counter));
     const QByteArray now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("dd/MMM/yyyy:HH:mm:ss")).toLatin1()
@@ -455,8 +443,7 @@ void tst_Importers::badCommandLines()
 
 void tst_Importers::agentRole()
 {
-    if (skipUnless(DbBackend::PostgreSQL))
-        return;
+    REQUIRE_BACKEND(m_dbs, DbBackend::PostgreSQL);
     const ConnectionParams db = freshWithWorkstation(DbBackend::PostgreSQL);
     Run r = run(QStringList{QStringLiteral("create-agent-role")} + target(db), "s3cret\n");
     RUN_OK(r);

@@ -61,7 +61,6 @@ private:
     std::pair<ConnectionParams, QStringList> newTarget(DbBackend backend, const QString &name);
     static QVariant scalar(const ConnectionParams &params, const QString &sql);
     static void execute(const ConnectionParams &params, const QString &sql);
-    bool skipUnless(DbBackend backend);
 
     QString m_tool;
     QTemporaryDir m_dir;
@@ -138,14 +137,6 @@ void tst_PalvorinDb::execute(const ConnectionParams &params, const QString &sql)
     DbConnection connection;
     connection.setParams(params);
     connection.execute(sql);
-}
-
-bool tst_PalvorinDb::skipUnless(DbBackend backend)
-{
-    if (m_dbs.available(backend))
-        return false;
-    QTest::qSkip(qPrintable(m_dbs.skipReason(backend)), __FILE__, __LINE__);
-    return true;
 }
 
 #define RUN_OK(result)                                                                                                 \
@@ -267,8 +258,7 @@ void tst_PalvorinDb::createSqlite()
 
 void tst_PalvorinDb::createPostgres()
 {
-    if (skipUnless(DbBackend::PostgreSQL))
-        return;
+    REQUIRE_BACKEND(m_dbs, DbBackend::PostgreSQL);
     const ConnectionParams target = m_dbs.empty(DbBackend::PostgreSQL);
     const QString pg = conninfo(target);
     Run r = run({QStringLiteral("create"), QStringLiteral("--pg"), pg, QStringLiteral("--admin-password"), QStringLiteral("Sécret'1")});
@@ -305,8 +295,7 @@ void tst_PalvorinDb::createPostgres()
 void tst_PalvorinDb::demo()
 {
     QFETCH(DbBackend, backend);
-    if (skipUnless(backend))
-        return;
+    REQUIRE_BACKEND(m_dbs, backend);
     const auto [target, targetArgs] = newTarget(backend, QStringLiteral("demo"));
     Run r = run(QStringList{QStringLiteral("create"), QStringLiteral("--admin-password"), QStringLiteral("x")} + targetArgs);
     RUN_OK(r);
@@ -456,8 +445,7 @@ void tst_PalvorinDb::demoRefusesWhatItCannotFill()
 void tst_PalvorinDb::demoFailureLeavesNothing()
 {
     QFETCH(DbBackend, backend);
-    if (skipUnless(backend))
-        return;
+    REQUIRE_BACKEND(m_dbs, backend);
     // The last log table fails part-way, as a full disk would: everything before it goes too.
     const auto [target, targetArgs] = newTarget(backend, QStringLiteral("failing"));
     RUN_OK(run(QStringList{QStringLiteral("create"), QStringLiteral("--admin-password"), QStringLiteral("x")} + targetArgs));

@@ -1,4 +1,3 @@
-#include "config/ProgramFolder.h"
 #include "config/TextCodec.h"
 
 #include <QTest>
@@ -30,16 +29,6 @@ private slots:
     void asciiUpperLeavesOtherLetters()
     {
         QCOMPARE(TextCodec::asciiUpper(QString::fromUtf8("pc-ñ01i")), QString::fromUtf8("PC-ñ01I"));
-    }
-
-    void programFolderFollowsEnvironment()
-    {
-        qputenv("PALVORIN_HOME", "/tmp/plv-home/");
-        QCOMPARE(ProgramFolder::path(), QStringLiteral("/tmp/plv-home"));
-        QCOMPARE(ProgramFolder::configFile(), QStringLiteral("/tmp/plv-home/database/config.ini"));
-        QCOMPARE(ProgramFolder::file("\\language\\FrmMain.sil"), QStringLiteral("/tmp/plv-home/language/FrmMain.sil"));
-        qunsetenv("PALVORIN_HOME");
-        QCOMPARE(ProgramFolder::path(), QCoreApplication::applicationDirPath());
     }
 };
 

@@ -55,12 +55,6 @@ private:
     TestDatabases m_dbs;
 };
 
-#define REQUIRE_BACKEND(b)                                                                                             \
-    do {                                                                                                               \
-        if (!m_dbs.available(b))                                                                                       \
-            QSKIP(qPrintable(m_dbs.skipReason(b)));                                                                    \
-    } while (false)
-
 namespace {
 
 ConnectionParams make(DbBackend backend, const QString &fileOrHost, int port, const QString &database, bool osAuth,
@@ -276,7 +270,7 @@ void tst_DbLayer::openFailuresCarryDriverText()
     QVERIFY_THROWS_EXCEPTION(DbError, sqlite.open());
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("missing.db"))));
 
-    REQUIRE_BACKEND(PG);
+    REQUIRE_BACKEND(m_dbs, PG);
     // A loopback port nobody listens on.
     int port = 0;
     {
@@ -307,7 +301,7 @@ void tst_DbLayer::openFailuresCarryDriverText()
 void tst_DbLayer::queryReadsRowsAndNulls()
 {
     QFETCH(DbBackend, backend);
-    REQUIRE_BACKEND(backend);
+    REQUIRE_BACKEND(m_dbs, backend);
     DbConnection db;
     fresh(backend, db);
     db.close();
@@ -358,7 +352,7 @@ void tst_DbLayer::queryReadsRowsAndNulls()
 void tst_DbLayer::queryErrors()
 {
     QFETCH(DbBackend, backend);
-    REQUIRE_BACKEND(backend);
+    REQUIRE_BACKEND(m_dbs, backend);
     DbConnection db;
     fresh(backend, db);
     DbQuery q(db);
@@ -392,7 +386,7 @@ void tst_DbLayer::queryErrors()
 void tst_DbLayer::tableEditsInsertsDeletes()
 {
     QFETCH(DbBackend, backend);
-    REQUIRE_BACKEND(backend);
+    REQUIRE_BACKEND(m_dbs, backend);
     DbConnection db;
     fresh(backend, db);
     DbTable puestos(db, QStringLiteral("puestos"));
@@ -474,7 +468,7 @@ void tst_DbLayer::tableEditsInsertsDeletes()
 void tst_DbLayer::tableRefreshSeesOtherWriters()
 {
     QFETCH(DbBackend, backend);
-    REQUIRE_BACKEND(backend);
+    REQUIRE_BACKEND(m_dbs, backend);
     DbConnection db;
     fresh(backend, db);
     for (const char *name : {"A", "B", "C"})

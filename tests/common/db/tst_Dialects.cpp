@@ -38,12 +38,6 @@ private:
     std::map<DbBackend, std::unique_ptr<DbConnection>> m_connections;
 };
 
-#define REQUIRE_BACKEND(b)                                                                                             \
-    do {                                                                                                               \
-        if (!m_dbs.available(b))                                                                                       \
-            QSKIP(qPrintable(m_dbs.skipReason(b)));                                                                    \
-    } while (false)
-
 static void addRows(const char *name, const std::function<void(QTestData &)> &fill)
 {
     for (const DbBackend backend : {DbBackend::SQLite, DbBackend::PostgreSQL}) {
@@ -151,7 +145,7 @@ void tst_Dialects::secondsBetween()
     QFETCH(QDateTime, start);
     QFETCH(QDateTime, end);
     QFETCH(QVariant, seconds);
-    REQUIRE_BACKEND(backend);
+    REQUIRE_BACKEND(m_dbs, backend);
     DbConnection &db = connection(backend);
     const SqlDialect &d = db.dialect();
     db.execute(QStringLiteral("DELETE FROM log_sessions"));
@@ -209,7 +203,7 @@ void tst_Dialects::textFunctions()
     QFETCH(QString, text);
     QFETCH(QString, argument);
     QFETCH(QString, expected);
-    REQUIRE_BACKEND(backend);
+    REQUIRE_BACKEND(m_dbs, backend);
     DbConnection &db = connection(backend);
     const SqlDialect &d = db.dialect();
     db.execute(QStringLiteral("DELETE FROM FILTERS"));
@@ -230,7 +224,7 @@ void tst_Dialects::textFunctions()
 void tst_Dialects::dateOnlyAndBooleans()
 {
     QFETCH(DbBackend, backend);
-    REQUIRE_BACKEND(backend);
+    REQUIRE_BACKEND(m_dbs, backend);
     DbConnection &db = connection(backend);
     const SqlDialect &d = db.dialect();
     db.execute(QStringLiteral("DELETE FROM log_service"));
@@ -253,7 +247,7 @@ void tst_Dialects::dateOnlyAndBooleans()
 void tst_Dialects::quoteLiteralRoundTrips()
 {
     QFETCH(DbBackend, backend);
-    REQUIRE_BACKEND(backend);
+    REQUIRE_BACKEND(m_dbs, backend);
     DbConnection &db = connection(backend);
     for (const QString &text : {QStringLiteral("O'Brien"), QStringLiteral("''"), QStringLiteral("a'; DROP TABLE grupos; --"),
                                 QStringLiteral("back\\slash'")}) {
@@ -282,7 +276,7 @@ void tst_Dialects::periodTakesWholeDays()
     QFETCH(DbBackend, backend);
     QFETCH(QString, table);
     QFETCH(QString, column);
-    REQUIRE_BACKEND(backend);
+    REQUIRE_BACKEND(m_dbs, backend);
     DbConnection &db = connection(backend);
     const SqlDialect &d = db.dialect();
     const QDate day(2024, 12, 31);
@@ -329,7 +323,7 @@ void tst_Dialects::periodFilterUsesIndex()
     QFETCH(DbBackend, backend);
     QFETCH(QString, table);
     QFETCH(QString, column);
-    REQUIRE_BACKEND(backend);
+    REQUIRE_BACKEND(m_dbs, backend);
     DbConnection &db = connection(backend);
     const SqlDialect &d = db.dialect();
     // Literal bounds: PostgreSQL cannot prepare an EXPLAIN.

@@ -90,7 +90,7 @@ private Q_SLOTS:
         const IniDocument file = IniDocument::parse("[CONNECTION]\nTYPE=0\n");
         p = RememberedConnection::read(file).firstChoice(file);
         QCOMPARE(p.backend, DbBackend::SQLite);
-        QCOMPARE(p.databaseFile, ProgramFolder::embeddedDatabase());
+        QCOMPARE(p.databaseFile, m_home.filePath("database/sql_plv_2009.db"));
     }
 
     void unusableChoicesSayWhy_data()
@@ -119,9 +119,7 @@ private Q_SLOTS:
     void noRememberedPasswordLeavesItToLibpq()
     {
         PgTestCluster pg;
-        if (!pg.start() && PgTestCluster::skipRequested())
-            QSKIP(qPrintable(pg.errorString()));
-        QVERIFY2(pg.isRunning(), qPrintable("The PostgreSQL test cluster did not start: " + pg.errorString()));
+        REQUIRE_PG_CLUSTER(pg);
         pg.addPasswordRole(QStringLiteral("lector"), QStringLiteral("s3cr'et"));
         const IniDocument ini = IniDocument::parse(QStringLiteral("[CONNECTION]\nTYPE=1\n[AUTHENTICATION]\nTYPE=1\n"
                                                                   "[SERVERS]\n%1:%2=\n[DATABASES]\npostgres=\n"

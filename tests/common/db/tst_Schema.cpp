@@ -36,21 +36,8 @@ private slots:
     void missingColumnOrTableIsReported();
 
 private:
-    bool skipUnless(DbBackend backend)
-    {
-        if (m_dbs.available(backend))
-            return false;
-        QTest::qSkip(qPrintable(m_dbs.skipReason(backend)), __FILE__, __LINE__);
-        return true;
-    }
     TestDatabases m_dbs;
 };
-
-#define REQUIRE_BACKEND(b)                                                                                             \
-    do {                                                                                                               \
-        if (skipUnless(b))                                                                                             \
-            return;                                                                                                    \
-    } while (false)
 
 // The SQL Server script cannot be run here: check its statements declare every bound
 // table and column (the other two are checked for real below).
@@ -91,7 +78,7 @@ void tst_Schema::scriptsDeclareEveryBoundColumn()
 void tst_Schema::schemaCreatesEverything()
 {
     QFETCH(DbBackend, backend);
-    REQUIRE_BACKEND(backend);
+    REQUIRE_BACKEND(m_dbs, backend);
     DbConnection db;
     db.setParams(m_dbs.fresh(backend));
     QCOMPARE(RequiredSchema::missing(db), QStringList());
@@ -100,7 +87,7 @@ void tst_Schema::schemaCreatesEverything()
 void tst_Schema::seedRows()
 {
     QFETCH(DbBackend, backend);
-    REQUIRE_BACKEND(backend);
+    REQUIRE_BACKEND(m_dbs, backend);
     DbConnection db;
     db.setParams(m_dbs.fresh(backend));
     DbQuery q(db);
@@ -125,7 +112,7 @@ void tst_Schema::seedRows()
 void tst_Schema::newWorkstationTakesDefaults()
 {
     QFETCH(DbBackend, backend);
-    REQUIRE_BACKEND(backend);
+    REQUIRE_BACKEND(m_dbs, backend);
     DbConnection db;
     db.setParams(m_dbs.fresh(backend));
     QCOMPARE(db.execute(QStringLiteral("INSERT INTO PUESTOS (HOST,GRUPO) VALUES ('PC01',3)")), 1);
@@ -180,7 +167,7 @@ void tst_Schema::namesIgnoreCasePasswordsDoNot()
     QFETCH(DbBackend, backend);
     QFETCH(QString, sql);
     QFETCH(int, rows);
-    REQUIRE_BACKEND(backend);
+    REQUIRE_BACKEND(m_dbs, backend);
     static std::map<DbBackend, ConnectionParams> prepared;
     if (!prepared.count(backend)) {
         DbConnection setup;
@@ -201,7 +188,7 @@ void tst_Schema::namesIgnoreCasePasswordsDoNot()
 void tst_Schema::operatorNamesAreUnique()
 {
     QFETCH(DbBackend, backend);
-    REQUIRE_BACKEND(backend);
+    REQUIRE_BACKEND(m_dbs, backend);
     DbConnection db;
     db.setParams(m_dbs.fresh(backend));
     QVERIFY_THROWS_EXCEPTION(DbError, db.execute(QStringLiteral("INSERT INTO OPERADORES (NOMBRE) VALUES ('Admin')")));
@@ -210,7 +197,7 @@ void tst_Schema::operatorNamesAreUnique()
 void tst_Schema::windowColumnIsQuoted()
 {
     QFETCH(DbBackend, backend);
-    REQUIRE_BACKEND(backend);
+    REQUIRE_BACKEND(m_dbs, backend);
     DbConnection db;
     db.setParams(m_dbs.fresh(backend));
     const QString window = db.dialect().quoteIdentifier(QStringLiteral("WINDOW"));
@@ -224,7 +211,7 @@ void tst_Schema::windowColumnIsQuoted()
 
 void tst_Schema::dateOnlyFunctionOnPostgres()
 {
-    REQUIRE_BACKEND(DbBackend::PostgreSQL);
+    REQUIRE_BACKEND(m_dbs, DbBackend::PostgreSQL);
     DbConnection db;
     db.setParams(m_dbs.fresh(DbBackend::PostgreSQL));
     db.execute(QStringLiteral("INSERT INTO LOG_HTTP (DATE, DOMINIO) VALUES ('2024-03-05 23:59:59', 'a.com'),"
@@ -242,7 +229,7 @@ void tst_Schema::dateOnlyFunctionOnPostgres()
 void tst_Schema::dataModulesOpenOnFreshSchema()
 {
     QFETCH(DbBackend, backend);
-    REQUIRE_BACKEND(backend);
+    REQUIRE_BACKEND(m_dbs, backend);
     const ConnectionParams params = m_dbs.fresh(backend);
     for (const auto program : {TDatos::Program::Console, TDatos::Program::Reports, TDatos::Program::Viewer}) {
         TDatos datos(program);
@@ -266,7 +253,7 @@ void tst_Schema::dataModulesOpenOnFreshSchema()
 void tst_Schema::missingColumnOrTableIsReported()
 {
     QFETCH(DbBackend, backend);
-    REQUIRE_BACKEND(backend);
+    REQUIRE_BACKEND(m_dbs, backend);
     DbConnection db;
     db.setParams(m_dbs.fresh(backend));
     db.execute(QStringLiteral("ALTER TABLE puestos DROP COLUMN libre"));

@@ -22,7 +22,7 @@ namespace {
 // "ServerName;H;InstanceName;I;..." records behind the SVR_RESP header.
 QByteArray response(const QByteArray &records)
 {
-    QByteArray datagram(1, SqlServerBrowser::ServerResponse);
+    QByteArray datagram(1, '\x05');
     datagram.append(char(records.size() & 0xff)).append(char(records.size() >> 8));
     return datagram + records;
 }
@@ -152,7 +152,7 @@ private slots:
         QVERIFY(browser.isRunning());
         QVERIFY(finished.wait(3000));
 
-        QCOMPARE(responder.requests, QList<QByteArray>{QByteArray(1, SqlServerBrowser::ClientBroadcastEx)});
+        QCOMPARE(responder.requests, QList<QByteArray>{QByteArray(1, '\x02')});
         const QStringList expected{"ALPHA", "ALPHA\\SQLEXPRESS", "BETA\\REPORTS", sockets.path()};
         QCOMPARE(finished.at(0).at(0).toStringList(), expected);
         QCOMPARE(browser.servers(), expected);

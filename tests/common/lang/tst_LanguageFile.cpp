@@ -162,7 +162,7 @@ void tst_LanguageFile::oversizedFileIsIgnored()
     QFile out(path);
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write("[Strings]\nA=Hola%\n");
-    out.write(QByteArray(LanguageFile::MaxFileBytes, ';'));
+    out.write(QByteArray(4 * 1024 * 1024, ';'));
     out.close();
 
     const LanguageFile file = LanguageFile::load(path);
@@ -175,7 +175,7 @@ void tst_LanguageFile::hostileInputIsBounded()
     // A value of a million delimiters must not become a million languages.
     const QByteArray manyDelimiters = "[Strings]\nA=" + QByteArray(1'000'000, '%') + "\n";
     const LanguageFile flood = LanguageFile::parse(manyDelimiters);
-    QCOMPARE(flood.languageCount(), LanguageFile::MaxLanguages);
+    QCOMPARE(flood.languageCount(), 256);
     QCOMPARE(flood.text(Section::Strings, "A", 1), QString());
 
     // Random bytes, NULs and stray brackets: no crash, and what parses is usable.
@@ -187,7 +187,7 @@ void tst_LanguageFile::hostileInputIsBounded()
             c = r < 2 ? '%' : r < 3 ? '\n' : r < 4 ? '=' : r < 5 ? '[' : char(random.bounded(256));
         }
         const LanguageFile file = LanguageFile::parse("[Captions]\n" + bytes);
-        QVERIFY(file.languageCount() <= LanguageFile::MaxLanguages);
+        QVERIFY(file.languageCount() <= 256);
         for (const QString &key : file.keys(Section::Captions))
             file.text(Section::Captions, key, file.languageCount());
     }

@@ -144,14 +144,14 @@ private slots:
         TDatos datos(TDatos::Program::Console);
         TFrmAcceso d(datos, console());
         d.show();
-        QCOMPARE(child<QComboBox>(&d, "cboConnectiontype")->currentIndex(), int(TFrmAcceso::DatabaseFile));
+        QCOMPARE(child<QComboBox>(&d, "cboConnectiontype")->currentIndex(), 0);
         QCOMPARE(items(child<QComboBox>(&d, "cboDatabases")),
-                 QStringList({ProgramFolder::embeddedDatabase(), TFrmAcceso::BrowseItem}));
+                 QStringList({dbFile("sql_plv_2009.db"), "<Browse for more...>"}));
         QVERIFY(!child<QComboBox>(&d, "cmb_authentication")->isEnabled());
         QVERIFY(!child<QComboBox>(&d, "dbo_user")->isEnabled());
 
         child<QComboBox>(&d, "cboConnectiontype")->setCurrentIndex(TFrmAcceso::DatabaseEngine);
-        QCOMPARE(items(child<QComboBox>(&d, "cboServers")), QStringList({TFrmAcceso::BrowseItem}));
+        QCOMPARE(items(child<QComboBox>(&d, "cboServers")), QStringList({"<Browse for more...>"}));
         QCOMPARE(items(child<QComboBox>(&d, "cboDatabases")), QStringList({"sql_plv_2009"}));
         QCOMPARE(items(child<QComboBox>(&d, "dbo_user")), QStringList({"plv_2009"}));
         QVERIFY(child<QComboBox>(&d, "cmb_authentication")->isEnabled());
@@ -175,13 +175,13 @@ private slots:
         TFrmAcceso d(datos, console());
         d.show();
         auto *databases = child<QComboBox>(&d, "cboDatabases");
-        QCOMPARE(items(databases), QStringList({dbFile("a.db"), dbFile("b.db"), ProgramFolder::embeddedDatabase(),
-                                                TFrmAcceso::BrowseItem}));
+        QCOMPARE(items(databases), QStringList({dbFile("a.db"), dbFile("b.db"), dbFile("sql_plv_2009.db"),
+                                                "<Browse for more...>"}));
         databases->setCurrentIndex(1);
         clickOk(d);
         QVERIFY(onLoginPage(d));
         QCOMPARE(config().readSection("DBOFILES"),
-                 QStringList({dbFile("b.db"), dbFile("a.db"), ProgramFolder::embeddedDatabase()}));
+                 QStringList({dbFile("b.db"), dbFile("a.db"), dbFile("sql_plv_2009.db")}));
         QCOMPARE(config().readInteger("CONNECTION", "TYPE", -1), 0);
         QCOMPARE(items(child<QComboBox>(&d, "cmb_user")), QStringList({"ADMIN"}));
     }
@@ -352,7 +352,7 @@ private slots:
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("browse");
         QTest::newRow("Spanish") << 1 << QString::fromUtf8("<Buscar más...>");
-        QTest::newRow("English") << 2 << QString::fromLatin1(TFrmAcceso::BrowseItem);
+        QTest::newRow("English") << 2 << QStringLiteral("<Browse for more...>");
     }
     void browseItemIsNoServer()
     {
@@ -478,10 +478,8 @@ private slots:
     void postgresServersRememberedAndLogin()
     {
         m_pg = std::make_unique<PgTestCluster>();
-        if (!m_pg->start() && PgTestCluster::skipRequested())
-            QSKIP(qPrintable(m_pg->errorString()));
-        QVERIFY2(m_pg->isRunning(), qPrintable("The PostgreSQL test cluster did not start: " + m_pg->errorString()));
-        const QString dbName = QStringLiteral("login_test");
+        REQUIRE_PG_CLUSTER(*m_pg);
+        const QString dbName = m_pg->databaseName(QStringLiteral("login_test"));
         m_pg->createDatabase(dbName);
         {
             DbConnection c;
@@ -505,7 +503,7 @@ private slots:
         TFrmAcceso d(datos, console());
         d.show();
         auto *servers = child<QComboBox>(&d, "cboServers");
-        QCOMPARE(items(servers), QStringList({a, b, TFrmAcceso::BrowseItem}));
+        QCOMPARE(items(servers), QStringList({a, b, "<Browse for more...>"}));
         servers->setCurrentIndex(1);
         child<QCheckBox>(&d, "chk_remember_pass_dbo")->setChecked(true);
         child<QLineEdit>(&d, "dbo_pass")->setText("anything");   // trust authentication
