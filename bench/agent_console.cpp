@@ -43,6 +43,7 @@ public:
         return QByteArrayLiteral("PING\t\r");
     }
     void conexionFallida(AgentConnection &, int) override {}
+    void serverFailed(const QString &) override {}
 
     void expect(const QByteArray &title)
     {

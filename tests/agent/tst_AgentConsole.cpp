@@ -234,8 +234,8 @@ void tst_AgentConsole::commandsReachExecutor()
     QTRY_COMPARE_WITH_TIMEOUT(recorded(), expected, 10000);
     // Offered for a whole console cycle and seen by more than one message, it is still
     // carried out once: wait until several more messages have been answered.
-    const quint64 after = m_console->link->SS.mensajes();
-    QTRY_VERIFY_WITH_TIMEOUT(m_console->link->SS.mensajes() >= after + 4, 10000);
+    const quint64 after = m_console->link->SS.messages();
+    QTRY_VERIFY_WITH_TIMEOUT(m_console->link->SS.messages() >= after + 4, 10000);
     QCOMPARE(recorded(), expected);
 }
 
@@ -257,8 +257,8 @@ void tst_AgentConsole::unknownHostAndBadCommandsAreHarmless()
     });
     QTRY_COMPARE_WITH_TIMEOUT(m_console->read([](TTareaCliente &e) { return e.Comando; }), u"OFF\t7"_qs, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(m_console->read([](TTareaCliente &e) { return e.Comando; }), u"PING\t"_qs, 5000);
-    const quint64 after = m_console->link->SS.mensajes();
-    QTRY_VERIFY_WITH_TIMEOUT(m_console->link->SS.mensajes() >= after + 3, 10000);
+    const quint64 after = m_console->link->SS.messages();
+    QTRY_VERIFY_WITH_TIMEOUT(m_console->link->SS.messages() >= after + 3, 10000);
     QCOMPARE(recorded(), QStringList{});
     QCOMPARE(m_agent->state(), QProcess::Running);
 }
