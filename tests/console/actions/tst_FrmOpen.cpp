@@ -103,7 +103,7 @@ private Q_SLOTS:
     void shutdownAllNeedsOneConfirmation()
     {
         Harness h(TFrmOpen::Accion::ApagarTodos, {}, 2);
-        QCOMPARE(h.top(), QStringLiteral("Choose what the computers should do:"));
+        QCOMPARE(h.top(), QStringLiteral("Choose how to shut down:"));
         QCOMPARE(h.rows(), (QStringList{QStringLiteral("Shut down"), QStringLiteral("Restart")}));
         const QPoint cell = h.grid()->visualRect(h.grid()->model()->index(1, 0)).center();
         QTest::mouseClick(h.grid()->viewport(), Qt::LeftButton, {}, cell);
