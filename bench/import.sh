@@ -36,7 +36,7 @@ seconds_now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { print b - a }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Two days of traffic ending now from the demo's 24 workstations (192.168.10.101-124):
+# Two days of log lines ending now from the demo's 24 workstations (their puestos.ip; never resolved):
 # three users in eight unknown to the proxy, CONNECTs, refusals.
 awk -v n="$LINES" -v t0="$(($(date +%s) - 2 * 86400))" 'BEGIN {
     srand(7); t = t0
@@ -48,9 +48,9 @@ awk -v n="$LINES" -v t0="$(($(date +%s) - 2 * 86400))" 'BEGIN {
         if (i % 50 == 0)
             printf "%d.%03d %6d %s TCP_DENIED/403 3900 GET http://%s/blocked %s HIER_NONE/- text/html\n", t, i % 1000, 0, ip, d, u
         else if (i % 7 == 0)
-            printf "%d.%03d %6d %s TCP_TUNNEL/200 %d CONNECT %s:443 %s HIER_DIRECT/10.0.0.1 -\n", t, i % 1000, int(rand() * 900), ip, int(rand() * 90000), d, u
+            printf "%d.%03d %6d %s TCP_TUNNEL/200 %d CONNECT %s:443 %s HIER_DIRECT/127.0.0.1 -\n", t, i % 1000, int(rand() * 900), ip, int(rand() * 90000), d, u
         else
-            printf "%d.%03d %6d %s TCP_MISS/200 %d GET http://%s/path/%d/index.html?q=%d %s HIER_DIRECT/10.0.0.1 text/html\n", t, i % 1000, int(rand() * 900), ip, int(rand() * 90000), d, i % 977, i, u
+            printf "%d.%03d %6d %s TCP_MISS/200 %d GET http://%s/path/%d/index.html?q=%d %s HIER_DIRECT/127.0.0.1 text/html\n", t, i % 1000, int(rand() * 900), ip, int(rand() * 90000), d, i % 977, i, u
     }
 }' >"$WORK/access.log"
 
