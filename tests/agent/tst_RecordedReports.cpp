@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <ctime>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -103,19 +104,21 @@ void tst_RecordedReports::tool(const QStringList &arguments)
 
 // PC07 booted at 07:58:20, agent up at 08:00. ana logs on at 08:01 (Firefox: "Inicio", then
 // "Correo" at 08:11; a terminal from 08:21) and off at 09:01; luis logs on at 08:02 and works
-// in a terminal with no title until the agent stops at 10:01.
+// in a terminal with no title until the agent stops at 10:01. PC07 boots again at 10:29
+// (agent at 10:30); marta writes a letter from 10:31 until the power fails after the 10:35
+// heartbeat. Back at 10:59 (agent at 11:00), pedro logs on at 11:01 and is still on at the end.
 void tst_RecordedReports::record()
 {
     SessionTable table{u"(desconocida)"_s};
     ActivitySpool spool;
     QVERIFY(spool.open(m_dir.filePath(u"spool.db"_s)));
-    ActivityRecorder recorder{table, spool, u"PC07"_s, u"127.0.0.12"_s};
-    recorder.setClock([this] { return m_now; });
+    auto recorder = std::make_unique<ActivityRecorder>(table, spool, u"PC07"_s, u"127.0.0.12"_s);
+    recorder->setClock([this] { return m_now; });
     SpoolSender sender{spool, m_db};
     const auto at = [this](int seconds) { m_now = kT0.addSecs(seconds); };
 
     at(0);
-    recorder.start(u"boot-1"_s, kT0.addSecs(-100));
+    recorder->start(u"boot-1"_s, kT0.addSecs(-100));
     at(60);
     table.setSessions({session(u"2"_s, u"ana"_s)});
     table.setActivity(u"2"_s, {{}, u"Firefox"_s, u"/usr/bin/firefox"_s, u"Inicio"_s});
@@ -131,7 +134,26 @@ void tst_RecordedReports::record()
     at(3660);
     table.setSessions({session(u"5"_s, u"luis"_s)});
     at(7260);
-    recorder.stop();
+    recorder->stop();
+    QVERIFY(sender.sendAll());
+
+    at(9000);
+    recorder->start(u"boot-2"_s, kT0.addSecs(8940));
+    at(9060);
+    table.setSessions({session(u"7"_s, u"marta"_s)});
+    table.setActivity(u"7"_s, {{}, u"Writer"_s, u"/usr/bin/libreoffice"_s, u"Carta"_s});
+    QVERIFY(sender.sendAll());
+    at(9300);
+    recorder->beat();
+    recorder.reset();   // the power fails: no stop
+    table.setSessions({});
+
+    at(10800);
+    recorder = std::make_unique<ActivityRecorder>(table, spool, u"PC07"_s, u"127.0.0.12"_s);
+    recorder->setClock([this] { return m_now; });
+    recorder->start(u"boot-3"_s, kT0.addSecs(10740));
+    at(10860);
+    table.setSessions({session(u"8"_s, u"pedro"_s)});
     QVERIFY(sender.sendAll());
     QCOMPARE(spool.count(), 0);
 }
@@ -145,7 +167,13 @@ void tst_RecordedReports::importLogs()
                               // no user: luis, the only one logged on at PC07 by then
                               + squid("09:30", "TCP_TUNNEL/200", "CONNECT", "secure.example.org:443", "-")
                               + squid("09:31", "TCP_MISS/200", "GET", "http://www.example.com/b", "-")
-                              + squid("09:32", "TCP_TUNNEL/200", "CONNECT", "secure.example.org:443", "-");
+                              + squid("09:32", "TCP_TUNNEL/200", "CONNECT", "secure.example.org:443", "-")
+                              // marta's, in the session the recorder closed after the power failure
+                              + squid("10:33", "TCP_MISS/200", "GET", "http://docs.example.com/", "-")
+                              + squid("10:34", "TCP_MISS/200", "GET", "http://docs.example.com/carta", "-")
+                              // pedro's, in a session still open
+                              + squid("11:30", "TCP_MISS/200", "GET", "http://docs.example.com/", "-")
+                              + squid("11:31", "TCP_MISS/200", "GET", "http://docs.example.com/x", "-");
     // ana's two pages three times on Laser1; luis's jobs given as totals.
     const QByteArray pages =
         "Laser1 ana 21 [09/Mar/2026:08:40:00 +0000] 1 3 - 127.0.0.12 Informe.pdf iso_a4 one-sided\n"
@@ -188,32 +216,39 @@ void tst_RecordedReports::reports_data()
     QTest::addColumn<QStringList>("expected");
     const QStringList cases[kReports] = {
         // 0: domains by visits served (the refused one is not a visit)
-        {u"1|3|www.example.com"_s, u"2|2|secure.example.org"_s, u"3|1|files.example.org"_s},
+        {u"1|4|docs.example.com"_s, u"2|3|www.example.com"_s, u"3|2|secure.example.org"_s, u"4|1|files.example.org"_s},
         // 1: visits served; the anonymous ones are luis's
         {u"ana|PC07|www.example.com|http://www.example.com/|09/03/2026|08:30:00"_s,
          u"ana|PC07|www.example.com|http://www.example.com/a.html|09/03/2026|08:31:00"_s,
          u"ana|PC07|files.example.org|http://files.example.org/setup.exe|09/03/2026|08:32:00"_s,
          u"luis|PC07|secure.example.org|secure.example.org:443|09/03/2026|09:30:00"_s,
          u"luis|PC07|www.example.com|http://www.example.com/b|09/03/2026|09:31:00"_s,
-         u"luis|PC07|secure.example.org|secure.example.org:443|09/03/2026|09:32:00"_s},
+         u"luis|PC07|secure.example.org|secure.example.org:443|09/03/2026|09:32:00"_s,
+         u"marta|PC07|docs.example.com|http://docs.example.com/|09/03/2026|10:33:00"_s,
+         u"marta|PC07|docs.example.com|http://docs.example.com/carta|09/03/2026|10:34:00"_s,
+         u"pedro|PC07|docs.example.com|http://docs.example.com/|09/03/2026|11:30:00"_s,
+         u"pedro|PC07|docs.example.com|http://docs.example.com/x|09/03/2026|11:31:00"_s},
         // 2: refused by the proxy
         {u"ana|PC07|blocked.example.net|http://blocked.example.net/|09/03/2026|08:33:00"_s},
         // 3: downloads
         {u"ana|PC07|files.example.org|http://files.example.org/setup.exe|09/03/2026|08:32:00|Permitida"_s},
-        // 4: application time: luis's terminal 01:59:00 and ana's 00:40:00; Firefox 00:20:00
-        {u"1|Terminal|02:39:00"_s, u"2|Firefox|00:20:00"_s},
+        // 4: application time: luis's terminal 01:59:00 and ana's 00:40:00; Firefox 00:20:00;
+        // marta's Writer up to the last heartbeat before the power failure
+        {u"1|Terminal|02:39:00"_s, u"2|Firefox|00:20:00"_s, u"3|Writer|00:04:00"_s},
         // 5: applications
         {u"ana|PC07|Firefox|/usr/bin/firefox|09/03/2026|08:01:00|08:21:00|00:20:00"_s,
          u"luis|PC07|Terminal|/usr/bin/xterm|09/03/2026|08:02:00|10:01:00|01:59:00"_s,
-         u"ana|PC07|Terminal|/usr/bin/xterm|09/03/2026|08:21:00|09:01:00|00:40:00"_s},
+         u"ana|PC07|Terminal|/usr/bin/xterm|09/03/2026|08:21:00|09:01:00|00:40:00"_s,
+         u"marta|PC07|Writer|/usr/bin/libreoffice|09/03/2026|10:31:00|10:35:00|00:04:00"_s},
         // 6: forbidden applications: the agent blocks nothing
         {},
         // 7: window time (luis's untitled terminal has no window row)
-        {u"1|Terminal|00:40:00"_s, u"2|Firefox|00:20:00"_s},
+        {u"1|Terminal|00:40:00"_s, u"2|Firefox|00:20:00"_s, u"3|Writer|00:04:00"_s},
         // 8: windows
         {u"ana|PC07|Firefox|Inicio|/usr/bin/firefox|09/03/2026|08:01:00|08:11:00|00:10:00"_s,
          u"ana|PC07|Firefox|Correo|/usr/bin/firefox|09/03/2026|08:11:00|08:21:00|00:10:00"_s,
-         u"ana|PC07|Terminal|ana@pc07: ~|/usr/bin/xterm|09/03/2026|08:21:00|09:01:00|00:40:00"_s},
+         u"ana|PC07|Terminal|ana@pc07: ~|/usr/bin/xterm|09/03/2026|08:21:00|09:01:00|00:40:00"_s,
+         u"marta|PC07|Writer|Carta|/usr/bin/libreoffice|09/03/2026|10:31:00|10:35:00|00:04:00"_s},
         // 9: sheets per printer: 2 pages x 3 copies + 3 on Laser1, 5 on Color2
         {u"1|Laser1|9"_s, u"2|Color2|5"_s},
         // 10: printed jobs (pages, copies, sheets)
@@ -222,15 +257,19 @@ void tst_RecordedReports::reports_data()
          u"luis|PC07|Color2|foto.png|5|1|5|09/03/2026|09:45:00"_s},
         // 11: refused jobs: the page log has none
         {},
-        // 12: sessions
-        {u"ana|PC07|09/03/2026|08:01:00|09:01:00|01:00:00"_s, u"luis|PC07|09/03/2026|08:02:00|10:01:00|01:59:00"_s},
+        // 12: sessions; pedro's, still open, has no duration yet
+        {u"ana|PC07|09/03/2026|08:01:00|09:01:00|01:00:00"_s, u"luis|PC07|09/03/2026|08:02:00|10:01:00|01:59:00"_s,
+         u"marta|PC07|09/03/2026|10:31:00|10:35:00|00:04:00"_s},
         // 13: logons
-        {u"ana|PC07|09/03/2026|08:01:00"_s, u"luis|PC07|09/03/2026|08:02:00"_s},
+        {u"ana|PC07|09/03/2026|08:01:00"_s, u"luis|PC07|09/03/2026|08:02:00"_s, u"marta|PC07|09/03/2026|10:31:00"_s},
         // 14: logoffs
-        {u"ana|PC07|09/03/2026|09:01:00"_s, u"luis|PC07|09/03/2026|10:01:00"_s},
+        {u"ana|PC07|09/03/2026|09:01:00"_s, u"luis|PC07|09/03/2026|10:01:00"_s, u"marta|PC07|09/03/2026|10:35:00"_s},
         // 15: service events
         {u"PC07|Equipo encendido|09/03/2026|07:58:20"_s, u"PC07|Servicio iniciado|09/03/2026|08:00:00"_s,
-         u"PC07|Servicio detenido|09/03/2026|10:01:00"_s},
+         u"PC07|Servicio detenido|09/03/2026|10:01:00"_s, u"PC07|Equipo apagado|09/03/2026|10:01:00"_s,
+         u"PC07|Equipo encendido|09/03/2026|10:29:00"_s, u"PC07|Servicio iniciado|09/03/2026|10:30:00"_s,
+         u"PC07|Servicio detenido|09/03/2026|10:35:00"_s, u"PC07|Equipo apagado|09/03/2026|10:35:00"_s,
+         u"PC07|Equipo encendido|09/03/2026|10:59:00"_s, u"PC07|Servicio iniciado|09/03/2026|11:00:00"_s},
     };
     for (int report = 0; report < kReports; ++report)
         QTest::addRow("%d", report) << report << cases[report];
@@ -240,7 +279,12 @@ void tst_RecordedReports::reports()
 {
     QFETCH(int, report);
     QFETCH(QStringList, expected);
-    QCOMPARE(gridLines(report), expected);
+    QStringList lines = gridLines(report);
+    if (report == 15) {   // the report orders by time only; events of one second come in any order
+        lines.sort();
+        expected.sort();
+    }
+    QCOMPARE(lines, expected);
 }
 
 QTEST_GUILESS_MAIN(tst_RecordedReports)
