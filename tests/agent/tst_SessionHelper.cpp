@@ -31,11 +31,12 @@ struct FakeService
     QList<QByteArray> lines(int count)
     {
         QList<QByteArray> got;
-        QTest::qWaitFor([&] {
+        // The callers compare what arrived, so a timeout shows as a short list.
+        static_cast<void>(QTest::qWaitFor([&] {
             while (peer() && peer()->canReadLine() && got.size() < count)
                 got.append(peer()->readLine().chopped(1));
             return got.size() >= count;
-        }, 15000);
+        }, 15000));
         return got;
     }
 
