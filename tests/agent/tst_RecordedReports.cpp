@@ -46,7 +46,7 @@ QByteArray squid(const char *hhmm, const char *code, const char *method, const c
 {
     const QDateTime at{kDay, QTime::fromString(QLatin1String(hhmm), u"HH:mm"_s), Qt::UTC};
     return QByteArray::number(at.toSecsSinceEpoch()) + ".000     10 127.0.0.12 " + code + " 1234 " + method + ' ' + url
-           + ' ' + user + " DIRECT/10.1.1.1 text/html\n";
+           + ' ' + user + " DIRECT/127.0.1.1 text/html\n";
 }
 
 } // namespace

@@ -30,13 +30,13 @@ const QByteArray squidLog =
     // 1: a user of the proxy, a workstation known by its address
     "1765540800.123    143 127.0.0.12 TCP_MISS/200 1234 GET http://www.Example.com/index.html alice DIRECT/93.184.216.34 text/html\n"
     // 2: CONNECT names host:port; no user: the one logged on at PC07 at that time
-    "1765540801.000     12 127.0.0.12 TCP_TUNNEL/200 5000 CONNECT secure.example.org:443 - HIER_DIRECT/10.1.1.1 -\n"
+    "1765540801.000     12 127.0.0.12 TCP_TUNNEL/200 5000 CONNECT secure.example.org:443 - HIER_DIRECT/127.0.1.1 -\n"
     // 3: an IPv6 client, refused by an access rule, a user with a quote (URL-escaped)
     "1765540802.000      0 ::1 TCP_DENIED/403 3900 GET http://blocked.example.net/x.exe o%27brien HIER_NONE/- text/html\n"
     // 4: a 403 the proxy answered itself; the client given IPv4-mapped
     "1765540803.000      0 ::ffff:127.0.0.12 NONE/403 3900 GET http://ads.example.net/ - HIER_NONE/- text/html\n"
     // 5: a 403 of the site itself is a visit served; a user with a plain quote; unknown client
-    "1765540804.000      0 127.0.0.99 TCP_MISS/403 3900 GET https://user@forbidden.example.net:8443/a?b o'neil DIRECT/10.1.1.1 text/html\n"
+    "1765540804.000      0 127.0.0.99 TCP_MISS/403 3900 GET https://user@forbidden.example.net:8443/a?b o'neil DIRECT/127.0.1.1 text/html\n"
     // 6: garbage
     "this is no squid line\n"
     // 7: proxy housekeeping, no visit
@@ -46,7 +46,7 @@ const QByteArray squidLog =
     // 9: an IPv6 literal host; a client later than the second session
     "1765540900.000      5 127.0.0.12 TCP_MISS/200 10 GET http://[2001:DB8::1]:8080/ - DIRECT/2001:db8::1 text/html\n"
     // 10: no line end yet
-    "1765540901.000      5 127.0.0.12 TCP_MISS/200 10 GET http://unfinished.example/ - DIRECT/10.1.1.1 text/html";
+    "1765540901.000      5 127.0.0.12 TCP_MISS/200 10 GET http://unfinished.example/ - DIRECT/127.0.1.1 text/html";
 
 const QStringList squidRows{
     QStringLiteral("alice|PC07|2025-12-12 12:00:00|www.example.com|http://www.Example.com/index.html|0"),
@@ -60,7 +60,7 @@ const QStringList squidRows{
 QByteArray squidLine(qint64 time, const char *domain)
 {
     return QByteArray::number(time) + ".000 1 127.0.0.12 TCP_MISS/200 10 GET http://" + domain
-           + "/ - DIRECT/10.1.1.1 text/html\n";
+           + "/ - DIRECT/127.0.1.1 text/html\n";
 }
 
 // CUPS page_log lines: printer user job [date] page copies billing host job-name media sides.

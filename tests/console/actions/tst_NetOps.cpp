@@ -204,9 +204,9 @@ private Q_SLOTS:
         QCOMPARE(WakeOnLan::configuredAddress(path), QStringLiteral("255.255.255.255"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[WOL]\r\nBroadcast= 10.1.2.255 \r\n");
+        file.write("[WOL]\r\nBroadcast= 127.1.2.255 \r\n");
         file.close();
-        QCOMPARE(WakeOnLan::configuredAddress(path), QStringLiteral("10.1.2.255"));
+        QCOMPARE(WakeOnLan::configuredAddress(path), QStringLiteral("127.1.2.255"));
     }
 
     void nodeStatusRequestShape()
