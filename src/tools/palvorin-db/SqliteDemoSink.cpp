@@ -1,4 +1,5 @@
 #include "SqliteDemoSink.h"
+#include "SqliteRows.h"
 
 #include "db/DbError.h"
 
@@ -78,34 +79,14 @@ QByteArray SqliteDemoSink::insertSql(const QByteArray &table, const QList<QByteA
 
 void SqliteDemoSink::bind(sqlite3_stmt *statement, const DemoValue *values, int count)
 {
-    for (int i = 0; i < count; ++i) {
-        const DemoValue &v = values[i];
-        int rc = SQLITE_OK;
-        switch (v.kind) {
-        case DemoValue::Kind::Null:
-            rc = sqlite3_bind_null(statement, i + 1);
-            break;
-        case DemoValue::Kind::Integer:
-        case DemoValue::Kind::Boolean:
-            rc = sqlite3_bind_int64(statement, i + 1, v.number);
-            break;
-        case DemoValue::Kind::Text:
-            rc = sqlite3_bind_text(statement, i + 1, v.text, v.size, SQLITE_STATIC);
-            break;
-        }
-        if (rc != SQLITE_OK)
-            fail(QStringLiteral("bind"));
-    }
+    if (!SqliteRows::bind(statement, values, count))
+        fail(QStringLiteral("bind"));
 }
 
 void SqliteDemoSink::step(sqlite3_stmt *statement)
 {
-    const int rc = sqlite3_step(statement);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        sqlite3_reset(statement);
+    if (!SqliteRows::step(statement))
         fail(QString::fromUtf8(sqlite3_sql(statement)));
-    }
-    sqlite3_reset(statement);
 }
 
 qint64 SqliteDemoSink::insertReturningKey(const QByteArray &table, const QList<QByteArray> &columns,
