@@ -5,7 +5,6 @@
 #include "config/ProgramFolder.h"
 #include "db/ConnectionParams.h"
 #include "db/DbError.h"
-#include "db/PasswordCipher.h"
 #include "db/RememberedConnection.h"
 #include "db/TDatos.h"
 #include "db/TFrmSQLServers.h"
@@ -17,7 +16,6 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -76,7 +74,7 @@ QPixmap banner(const QSize &size)
 } // namespace
 
 TFrmAcceso::TFrmAcceso(TDatos &datos, Program program, QWidget *parent)
-    : QDialog(parent), m_datos{datos}, m_program{std::move(program)}
+    : QDialog(parent), m_datos{datos}, m_program{std::move(program)}, m_login{datos, m_program.permissionColumn}
 {
     setObjectName(QStringLiteral("FrmAcceso"));
     buildLayout();
@@ -408,12 +406,16 @@ void TFrmAcceso::cmb_userSelect()
 
 QString TFrmAcceso::BuildConnectionString()
 {
+    return chosenConnection().toText();
+}
+
+ConnectionParams TFrmAcceso::chosenConnection()
+{
     m_serverText = cboServers->currentText();
     m_databaseText = cboDatabases->currentText();
     const bool login = cmb_authentication->currentIndex() == DatabaseLogin;
     return RememberedConnection::params(RememberedConnection::Type(connectionType()), m_serverText, m_databaseText,
-                                        login, dbo_user->currentText(), dbo_pass->text())
-        .toText();
+                                        login, dbo_user->currentText(), dbo_pass->text());
 }
 
 bool TFrmAcceso::serverChosen() const
@@ -432,9 +434,8 @@ void TFrmAcceso::BtnOKClick()
 
 void TFrmAcceso::connectPage()
 {
-    DbConnection test;
     try {
-        const QString text = BuildConnectionString();
+        const ConnectionParams params = chosenConnection();
         if (engineMode() && !m_serverText.trimmed().isEmpty() && !serverChosen()) {
             MessageBoxes::show(this, MessageBoxes::Icon::Warning, windowTitle(),
                                textOr(QStringLiteral("NoServer"),
@@ -447,21 +448,10 @@ void TFrmAcceso::connectPage()
                                QStringLiteral("Select at least a Server and a Database!"));
             return;
         }
-        if (connectionType() == DatabaseFile && !QFileInfo(m_databaseText).isFile())
-            throw DbError(QStringLiteral("The database file \"%1\" does not exist.").arg(m_databaseText));
-        test.setConnectionString(text);
-        test.open();
-        test.close();
-        m_datos.ADOConnection.setConnectionString(text);
-        m_datos.QAuxiliar.setSql(QStringLiteral("SELECT * FROM OPERADORES"));
-        m_datos.QAuxiliar.clearParams();
-        m_datos.QAuxiliar.open();
-        if (connectionType() == DatabaseFile && m_datos.QAuxiliar.recordCount() == 0)
+        m_login.connectTo(params);
+        const QStringList names = m_login.supervisors();
+        if (connectionType() == DatabaseFile && names.isEmpty())
             return;
-        QStringList names;
-        for (m_datos.QAuxiliar.first(); !m_datos.QAuxiliar.eof(); m_datos.QAuxiliar.next())
-            names << m_datos.QAuxiliar.asString(QStringLiteral("NOMBRE"));
-        m_datos.QAuxiliar.close();
         {
             const QSignalBlocker block(cmb_user);
             cmb_user->clear();
@@ -472,13 +462,9 @@ void TFrmAcceso::connectPage()
 
         const IniDocument ini = IniFile(ProgramFolder::configFile()).read();
         m_supervisorsWithPassword = ini.keys(QStringLiteral("OPERATOR_PWD"));
-        const QStringList operators = ini.keys(QStringLiteral("OPERATOR"));
-        int index = 0;
-        if (operators.size() == 1)
-            index = qMax(0, cmb_user->findText(operators.constFirst(), Qt::MatchFixedString));
         {
             const QSignalBlocker block(cmb_user);
-            cmb_user->setCurrentIndex(cmb_user->count() ? index : -1);
+            cmb_user->setCurrentIndex(cmb_user->count() ? SupervisorLogin::preselected(ini, names) : -1);
         }
         cmb_userSelect();
         pass->setFocus();
@@ -520,31 +506,17 @@ void TFrmAcceso::loginPage()
     const QString name = cmb_user->currentText();
     const QString password = pass->text();
     try {
-        DbQuery &q = m_datos.QAuxiliar;
-        q.setSql(QStringLiteral("SELECT * FROM OPERADORES WHERE NOMBRE = :nombre AND PASS = :pass"));
-        q.clearParams();
-        q.setParam(QStringLiteral("nombre"), name);
-        q.setParam(QStringLiteral("pass"), password);
-        q.open();
-        if (q.recordCount() == 0) {
-            q.close();
+        const SupervisorLogin::Result result = m_login.check(name, password);
+        if (result == SupervisorLogin::Result::Unknown) {
             MessageBoxes::show(this, MessageBoxes::Icon::Error, windowTitle(),
                                QStringLiteral("Invalid user name or pasword"));
             if (!LoginOnly)
-                m_datos.ADOConnection.close();
+                m_login.disconnect();
             return;
         }
-        const bool allowed = q.asBoolean(m_program.permissionColumn);
-        q.close();
         const bool remember = chk_remember_pass->isChecked();
-        updateConfig([&](IniDocument &doc) {
-            doc.setValue(QStringLiteral("OPERATOR"), name, {});
-            if (remember)
-                doc.setValue(QStringLiteral("OPERATOR_PWD"), name, EncryptText(password));
-            else
-                doc.removeKey(QStringLiteral("OPERATOR_PWD"), name);
-        });
-        if (!allowed) {
+        updateConfig([&](IniDocument &doc) { SupervisorLogin::remember(doc, name, password, remember); });
+        if (result == SupervisorLogin::Result::NoPermission) {
             MessageBoxes::show(this, MessageBoxes::Icon::Error, message(QStringLiteral("Atencion")),
                                name + QStringLiteral(":\n\n") + message(QStringLiteral("NoPermiso")));
             return;

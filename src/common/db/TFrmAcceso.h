@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/ConnectionParams.h"
+#include "db/SupervisorLogin.h"
 #include "db/TFrmSQLServers.h"
 
 #include <QDialog>
@@ -52,6 +54,8 @@ public:
 
     // The connection description of the connection page; records server and database texts.
     QString BuildConnectionString();
+    // The connection the connection page describes; records server and database texts.
+    ConnectionParams chosenConnection();
 
     // Replaceable pickers (tests): a server of the given kind from the server browser, a
     // database file.
@@ -98,6 +102,7 @@ private:
 
     TDatos &m_datos;
     Program m_program;
+    SupervisorLogin m_login;
     WindowLanguage *m_language{nullptr};
     QString m_supervisor;
     QString m_serverText;
