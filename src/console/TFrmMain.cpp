@@ -27,6 +27,7 @@
 #include "config/IniDocument.h"
 #include "config/IniFile.h"
 #include "config/ProgramFolder.h"
+#include "config/ProgramSettings.h"
 #include "db/DbTable.h"
 #include "db/TDatos.h"
 #include "db/TFrmAcceso.h"
@@ -377,7 +378,7 @@ void TFrmMain::showEvent(QShowEvent *event)
 
 void TFrmMain::FormShow()
 {
-    const IniDocument config = IniDocument::load(ProgramFolder::configFile());
+    const IniDocument config = ProgramSettings().read();
     if (config.hasSection(kFrmMain))
         LeerPosiciones(config);
     else
@@ -541,7 +542,7 @@ void TFrmMain::FormClose()
         m_session->link().TimerPuestos.stop();
     if (!m_session)
         return;   // the login never succeeded: nothing is written
-    IniFile(ProgramFolder::configFile()).update([this](IniDocument &config) {
+    ProgramSettings().update([this](IniDocument &config) {
         GuardarPosiciones(config);
         if (!JvContenidoPanelStringGrid->isHidden()) {
             m_desktop->applyGridWidths();
@@ -577,7 +578,7 @@ void TFrmMain::restoreDefaultDesktop()
     // Before loading nothing is written: a cancelled login leaves config.ini as it was. The
     // write comes last, so that a config.ini that cannot be written leaves the desktop whole.
     if (cargado())
-        IniFile(ProgramFolder::configFile()).update([this](IniDocument &config) { m_desktop->saveDefaultColumns(config); });
+        ProgramSettings().update([this](IniDocument &config) { m_desktop->saveDefaultColumns(config); });
 }
 
 void TFrmMain::repartirEstado(int cambio)
@@ -709,7 +710,7 @@ void TFrmMain::LlenarListaPuestos(int grupo)
     if (!m_datos)
         return;
     JvContenidoHeader->setText(texto(QStringLiteral("Equipos")));
-    IniDocument config = IniDocument::load(ProgramFolder::configFile());
+    const IniDocument config = ProgramSettings().read();
     if (config.hasSection(ColumnLayout::seccion(kListaPuestos)))
         ColumnLayout::LeerColumnas(config, kListaPuestos, JvContenidoListView->cabecera());
     JvContenidoListView->LlenarListaPuestos(*m_datos, grupo);
@@ -778,7 +779,7 @@ void TFrmMain::JvNavegacionChanging(int desde, int hacia)
 
 void TFrmMain::saveColumnsOnPageChange(int desde, int hacia)
 {
-    IniFile(ProgramFolder::configFile()).update([&](IniDocument &config) {
+    ProgramSettings().update([&](IniDocument &config) {
         if (hacia == kPaginaSupervision) {
             if (config.hasSection(ColumnLayout::seccion(kCabeceraRejilla)))
                 ColumnLayout::LeerColumnas(config, kCabeceraRejilla, *JvContenidoHeaderStringGrid);

@@ -6,6 +6,7 @@
 
 #include "config/IniFile.h"
 #include "config/ProgramFolder.h"
+#include "config/ProgramSettings.h"
 #include "db/DbError.h"
 #include "db/TFrmAcceso.h"
 #include "lang/WindowLanguage.h"
@@ -266,8 +267,7 @@ void TFrmlistados::buildLayout()
 void TFrmlistados::FormCreate()
 {
     m_language = new WindowLanguage(this, QStringLiteral("Frmlistados"));
-    const int language = IniFile(ProgramFolder::configFile()).readInteger(QStringLiteral("Language"),
-                                                                         QStringLiteral("Language"), 1);
+    const int language = ProgramSettings().language();
     m_language->setLanguage(language);
     m_texts = ReportTexts(m_language->file(), m_language->language());
 

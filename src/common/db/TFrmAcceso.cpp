@@ -264,8 +264,7 @@ void TFrmAcceso::FormShow()
         return;
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString path = ProgramFolder::configFile();
-    const IniDocument ini = IniFile(path).read();
+    const IniDocument ini = m_settings.read();
     const RememberedConnection remembered = RememberedConnection::read(ini);
     m_loginsWithPassword = remembered.loginsWithPassword;
     {
@@ -286,7 +285,7 @@ void TFrmAcceso::FormShow()
     PageControl1->setCurrentWidget(Tab1);
     cmb_authenticationChange();
     if (!ini.isReadable())
-        reportUnreadableConfig(IniFile::unreadableMessage(path, ini));
+        reportUnreadableConfig(m_settings.unreadableMessage(ini));
 }
 
 void TFrmAcceso::reportUnreadableConfig(const QString &text)
@@ -300,7 +299,7 @@ void TFrmAcceso::reportUnreadableConfig(const QString &text)
 void TFrmAcceso::updateConfig(const std::function<void(IniDocument &)> &change)
 {
     try {
-        IniFile(ProgramFolder::configFile()).update(change);
+        m_settings.update(change);
     } catch (const IniUnreadableError &e) {
         // The connection works; only the choices are not remembered this time.
         qCWarning(lcConfig, "choices not remembered: %s", e.what());
@@ -310,7 +309,7 @@ void TFrmAcceso::updateConfig(const std::function<void(IniDocument &)> &change)
 
 void TFrmAcceso::cboConnectiontypeChange()
 {
-    const RememberedConnection remembered = RememberedConnection::read(IniFile(ProgramFolder::configFile()).read());
+    const RememberedConnection remembered = RememberedConnection::read(m_settings.read());
     if (connectionType() == DatabaseFile) {
         m_serversHandlerOn = false;
         fill(cboServers, {QStringLiteral("(local)")});
@@ -382,7 +381,7 @@ void TFrmAcceso::rememberedPassword(QComboBox *names, QLineEdit *password, QChec
     const QString name = names->currentText();
     if (!withPassword.contains(name, Qt::CaseInsensitive))
         return;
-    const IniDocument ini = IniFile(ProgramFolder::configFile()).read();
+    const IniDocument ini = m_settings.read();
     if (ini.value(section, name).isEmpty())
         return;
     remember->setChecked(true);
@@ -460,7 +459,7 @@ void TFrmAcceso::connectPage()
         PageControl1->setCurrentWidget(Tab2);
         saveConnectionChoices();
 
-        const IniDocument ini = IniFile(ProgramFolder::configFile()).read();
+        const IniDocument ini = m_settings.read();
         m_supervisorsWithPassword = ini.keys(QStringLiteral("OPERATOR_PWD"));
         {
             const QSignalBlocker block(cmb_user);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/ProgramSettings.h"
 #include "db/ConnectionParams.h"
 #include "db/SupervisorLogin.h"
 #include "db/TFrmSQLServers.h"
@@ -103,6 +104,7 @@ private:
     TDatos &m_datos;
     Program m_program;
     SupervisorLogin m_login;
+    ProgramSettings m_settings;   // config.ini: the remembered choices
     WindowLanguage *m_language{nullptr};
     QString m_supervisor;
     QString m_serverText;
