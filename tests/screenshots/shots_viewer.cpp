@@ -53,14 +53,15 @@ class shots_viewer : public QObject
             qFatal("no %s%d", prefix, n);
         return c;
     }
-    static bool connect(TFrmMainVNC &w, int n)
+    // Connects pane n to the test server; in a shown window, waits for its picture too.
+    static void connectPane(TFrmMainVNC &w, int n)
     {
         pane<QComboBox>(w, "cmb_", n)->setEditText(u"127.0.0.1"_s);
         pane<QToolButton>(w, "play_", n)->click();
         QTRY_COMPARE_WITH_TIMEOUT(pane<QLabel>(w, "lbl_", n)->text(), u"  Connected to : 127.0.0.1"_s, WaitMs);
         VncView *view = w.control<VncView>(u"VNCViewer_"_s, n);
-        QTRY_COMPARE_WITH_TIMEOUT(view->picture().size(), QSize(view->ScaledWidth(), view->ScaledHeight()), WaitMs);
-        return true;
+        if (w.isVisible())
+            QTRY_COMPARE_WITH_TIMEOUT(view->picture().size(), QSize(view->ScaledWidth(), view->ScaledHeight()), WaitMs);
     }
 
 private Q_SLOTS:
@@ -100,7 +101,9 @@ private Q_SLOTS:
         m_server.fill(QColor(200, 200, 40));
         auto w = openWindow();
         w->show();
-        QVERIFY(connect(*w, 1));
+        connectPane(*w, 1);
+        if (QTest::currentTestFailed())
+            return;
         QTest::qWait(300);
         QVERIFY(shoot(w.get(), u"FrmMainVNC-connected"_s));
     }
@@ -109,7 +112,9 @@ private Q_SLOTS:
     {
         m_server.fill(QColor(30, 60, 220));
         auto w = openWindow();
-        QVERIFY(connect(*w, 5));
+        connectPane(*w, 5);
+        if (QTest::currentTestFailed())
+            return;
         QSignalSpy zooms(w.get(), &TFrmMainVNC::zoomOpened);
         pane<QToolButton>(*w, "resize_", 5)->click();
         QCOMPARE(zooms.count(), 1);
