@@ -6,6 +6,7 @@
 #include "CompanionPrograms.h"
 #include "ComponentPosition.h"
 #include "ConsoleLog.h"
+#include "DesktopLayout.h"
 #include "ConversationsPanel.h"
 #include "GradientHeader.h"
 #include "KeyboardNavigation.h"
@@ -26,6 +27,7 @@
 #include "config/IniDocument.h"
 #include "config/IniFile.h"
 #include "config/ProgramFolder.h"
+#include "config/ProgramSettings.h"
 #include "db/DbTable.h"
 #include "db/TDatos.h"
 #include "db/TFrmAcceso.h"
@@ -115,6 +117,11 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow{parent}
         m_estiloMenus->aplicar(*menuCola);
     JvMensajes->setCola(m_cola);
     connect(m_cola, &TFrmColaMensajes::closed, this, &TFrmMain::MensajesClick);
+    m_desktop = std::make_unique<DesktopLayout>(
+        DesktopLayout::Parts{*this, *m_paneles, *JvNavegacion, *JvNavegacionUp, *JvMensajes, *m_cola, *m_acciones,
+                             *JvContenidoListView, *JvContenidoHeaderStringGrid, m_estado},
+        DesktopLayout::Toggles{[this] { PanelDeNavegacionClick(); }, [this] { AccionesClick(); },
+                               [this] { MensajesClick(); }, [this] { BarraDeEstadoClick(); }});
     connect(JvMensajes, &ConversationsPanel::desanclado, this, [this] {
         m_paneles->setAlturaMensajes(ConversationsPanel::kAlturaMinima);
         m_paneles->setSplitterMensajesActivo(false);
@@ -296,7 +303,7 @@ QWidget *TFrmMain::construirContenido()
         const int barra = JvContenidoStringGrid->barraVisible() ? SupervisionGrid::kAnchoBarra : 0;
         return JvContenidoPanelStringGrid->width() - 10 - barra - otra;
     });
-    connect(JvContenidoHeaderStringGrid, &MarkedHeader::seccionSoltada, this, &TFrmMain::guardarAnchosCabecera);
+    connect(JvContenidoHeaderStringGrid, &MarkedHeader::seccionSoltada, this, [this] { m_desktop->rememberGridWidths(); });
     connect(JvContenidoHeaderStringGrid, &QHeaderView::sectionResized, this, &TFrmMain::actualizarMinimos);
     connect(JvContenidoHeaderStringGrid, &QHeaderView::sectionClicked, this,
             &TFrmMain::JvContenidoHeaderStringGridSectionClick);
@@ -371,7 +378,7 @@ void TFrmMain::showEvent(QShowEvent *event)
 
 void TFrmMain::FormShow()
 {
-    const IniDocument config = IniDocument::load(ProgramFolder::configFile());
+    const IniDocument config = ProgramSettings().read();
     if (config.hasSection(kFrmMain))
         LeerPosiciones(config);
     else
@@ -380,7 +387,7 @@ void TFrmMain::FormShow()
     JvContenidoStringGrid->setAlturaDefecto(
         config.intValue(QStringLiteral("JvContenidoStringGrid"), QStringLiteral("RowHeight"), 20));
     TimerLoad.start();
-    if (m_maximizar)
+    if (m_desktop->maximizeOnShow())
         setWindowState(windowState() | Qt::WindowMaximized);
     // Keyboard navigation between these is the keyboard filter's.
     JvNavegacionTreeView1->setFocusPolicy(Qt::ClickFocus);
@@ -535,10 +542,10 @@ void TFrmMain::FormClose()
         m_session->link().TimerPuestos.stop();
     if (!m_session)
         return;   // the login never succeeded: nothing is written
-    IniFile(ProgramFolder::configFile()).update([this](IniDocument &config) {
+    ProgramSettings().update([this](IniDocument &config) {
         GuardarPosiciones(config);
         if (!JvContenidoPanelStringGrid->isHidden()) {
-            aplicarAnchosCabecera();
+            m_desktop->applyGridWidths();
             ColumnLayout::GuardarColumnas(config, kCabeceraRejilla, *JvContenidoHeaderStringGrid);
         }
         if (!JvContenidoPanelListview->isHidden())
@@ -551,87 +558,12 @@ void TFrmMain::FormClose()
 
 void TFrmMain::LeerPosiciones(const IniDocument &config)
 {
-    m_maximizar = config.boolValue(kFrmMain, QStringLiteral("Maximized"), true);
-    if (!m_maximizar) {
-        const ComponentPosition p = ComponentPosition::leer(config, kFrmMain);
-        setGeometry(p.left, p.top, std::max(p.width, 100), std::max(p.height, 100));
-    }
-    const ComponentPosition nav = ComponentPosition::leer(config, QStringLiteral("JvNavegacion"));
-    JvNavegacionUp->setMaximizedCount(
-        config.intValue(QStringLiteral("JvNavegacionUp"), QStringLiteral("MaximizedCount"), 2));
-    const ComponentPosition mensajes = ComponentPosition::leer(config, QStringLiteral("JvMensajes"));
-    m_paneles->setAlturaMensajes(mensajes.height);
-
-    const ComponentPosition cola = ComponentPosition::leer(config, QStringLiteral("FrmColaMensajes"));
-    JvMensajes->setTamanoDesanclado(QSize(std::max(cola.undockWidth, 100), std::max(cola.undockHeight, 100)));
-    if (cola.visible && cola.floating)
-        JvMensajes->desanclar(QRect(cola.left, cola.top, std::max(cola.width, 100), std::max(cola.height, 100)));
-
-    if (!nav.visible)
-        PanelDeNavegacionClick();
-    if (!mensajes.visible)
-        MensajesClick();
-    if (!ComponentPosition::leer(config, QStringLiteral("JvAcciones")).visible)
-        AccionesClick();
-    if (!ComponentPosition::leer(config, QStringLiteral("JvStatusBar")).visible)
-        BarraDeEstadoClick();
-    // The widths come after the panels were hidden, whose hiding shares out widths: each
-    // panel, shown or hidden, gets exactly the width stored for it.
-    m_paneles->setAnchoNavegacion(nav.width);
-    m_paneles->setAnchoDerecho(ComponentPosition::leer(config, QStringLiteral("JvAccionesMensajes")).width);
+    m_desktop->read(config);
 }
 
 void TFrmMain::GuardarPosiciones(IniDocument &config) const
 {
-    const auto posicion = [](const QWidget *w) {
-        ComponentPosition p;
-        p.visible = !w->isHidden();
-        p.left = w->x();
-        p.top = w->y();
-        p.width = w->width();
-        p.height = w->height();
-        p.undockWidth = w->width();
-        p.undockHeight = w->height();
-        return p;
-    };
-    ComponentPosition ventana;
-    const QRect normal = isMaximized() ? normalGeometry() : geometry();
-    ventana.left = normal.x();
-    ventana.top = normal.y();
-    ventana.width = normal.width();
-    ventana.height = normal.height();
-    ventana.undockWidth = normal.width();
-    ventana.undockHeight = normal.height();
-    ventana.guardar(config, kFrmMain);
-    config.setValue(kFrmMain, QStringLiteral("Maximized"), isMaximized() ? QStringLiteral("1") : QStringLiteral("0"));
-
-    // A hidden panel keeps the width it comes back at, not the nothing it has while hidden.
-    ComponentPosition navegacion = posicion(JvNavegacion);
-    navegacion.width = navegacion.undockWidth = m_paneles->anchoNavegacion();
-    navegacion.guardar(config, QStringLiteral("JvNavegacion"));
-    posicion(JvNavegacionUp).guardar(config, QStringLiteral("JvNavegacionUp"));
-    config.setValue(QStringLiteral("JvNavegacionUp"), QStringLiteral("MaximizedCount"),
-                    QString::number(JvNavegacionUp->maximizedCount()));
-    posicion(JvMensajes).guardar(config, QStringLiteral("JvMensajes"));
-
-    ComponentPosition cola = posicion(m_cola);
-    cola.visible = !JvMensajes->isHidden();
-    cola.floating = JvMensajes->flotando();
-    if (cola.floating) {
-        const QRect marco = m_cola->geometry();
-        cola.left = marco.x();
-        cola.top = marco.y();
-    }
-    const QSize suelto = cola.floating ? m_cola->size() : JvMensajes->tamanoDesanclado();
-    cola.undockWidth = suelto.width();
-    cola.undockHeight = suelto.height();
-    cola.guardar(config, QStringLiteral("FrmColaMensajes"));
-
-    posicion(m_acciones).guardar(config, QStringLiteral("JvAcciones"));
-    ComponentPosition derecho = posicion(m_paneles->derecho());
-    derecho.width = derecho.undockWidth = m_paneles->anchoDerecho();
-    derecho.guardar(config, QStringLiteral("JvAccionesMensajes"));
-    posicion(statusBar()).guardar(config, QStringLiteral("JvStatusBar"));
+    m_desktop->save(config);
 }
 
 void TFrmMain::RestaurarEscritorioPredeterminadoClick()
@@ -642,72 +574,11 @@ void TFrmMain::RestaurarEscritorioPredeterminadoClick()
 void TFrmMain::restoreDefaultDesktop()
 {
     const UpdatesSuspended sinPintar(*this);
-    if (isVisible())
-        setWindowState(windowState() | Qt::WindowMaximized);
-    else
-        m_maximizar = true;
-    if (m_paneles->navegacionVisible() == false)
-        PanelDeNavegacionClick();
-    if (!m_paneles->accionesVisible())
-        AccionesClick();
-    if (!m_paneles->mensajesVisible())
-        MensajesClick();
-    m_cola->show();
-    if (JvMensajes->flotando())
-        JvMensajes->anclar();
-    if (statusBar()->isHidden())
-        BarraDeEstadoClick();
-
-    // Columns of the lists.
-    for (int i = 0; i < WorkstationList::kColumnas; ++i)
-        JvContenidoListView->cabecera().resizeSection(i, 100);
-    JvContenidoListView->cabecera().quitarMarcas();
-    JvContenidoListView->cabecera().setMarca(0, 0);
-    JvContenidoHeaderStringGrid->setAnchoMinimo(0, 200);
-    JvContenidoHeaderStringGrid->setAnchoMinimo(1, 50);
-    m_anchosCabecera = {350, 50};
-    aplicarAnchosCabecera();
-    if (QTreeWidget *colaLista = m_cola->JvListViewMensajes()) {
-        colaLista->header()->resizeSection(0, 120);
-        colaLista->header()->resizeSection(1, 100);
-    }
-    JvNavegacionUp->setMaximizedCount(2);
-    m_escritorioPendiente = true;
-    aplicarEscritorio();
+    m_desktop->restoreDefault();
     // Before loading nothing is written: a cancelled login leaves config.ini as it was. The
     // write comes last, so that a config.ini that cannot be written leaves the desktop whole.
-    if (cargado()) {
-        IniFile(ProgramFolder::configFile()).update([this](IniDocument &config) {
-            const QString s = ColumnLayout::seccion(kListaPuestos);
-            for (int i = 0; i < 5; ++i)
-                config.setValue(s, QStringLiteral("Width") + QString::number(i), QStringLiteral("100"));
-            config.setValue(s, QStringLiteral("ColumnSort"), QStringLiteral("0"));
-            config.setValue(s, QStringLiteral("Sort"), QStringLiteral("0"));
-            ColumnLayout::GuardarColumnas(config, kCabeceraRejilla, *JvContenidoHeaderStringGrid);
-        });
-    }
-}
-
-// Panel sizes of the default desktop, from the maximized window's size; applied again once
-// the window has taken that size.
-void TFrmMain::aplicarEscritorio()
-{
-    QSize tamano = size();
-    if (!isMaximized() || tamano.width() < 200) {
-        if (const QScreen *pantalla = screen())
-            tamano = pantalla->availableGeometry().size();
-    }
-    if (isMaximized() && size().width() >= 200)
-        m_escritorioPendiente = false;
-    const int nav = tamano.width() / 4;
-    const int derecho = tamano.width() / 5;
-    const int handles = 2 * m_paneles->principal()->handleWidth();
-    const int contenido = tamano.width() - nav - derecho - handles - 4;
-    m_paneles->principal()->setSizes({nav, contenido, derecho});
-    m_paneles->setAlturaMensajes(tamano.height() / 3);
-    m_estado[0]->setFixedWidth(nav + 1);
-    m_estado[1]->setFixedWidth((contenido + 3) / 2);
-    m_estado[2]->setFixedWidth(contenido - (contenido + 3) / 2 + 3);
+    if (cargado())
+        ProgramSettings().update([this](IniDocument &config) { m_desktop->saveDefaultColumns(config); });
 }
 
 void TFrmMain::repartirEstado(int cambio)
@@ -715,17 +586,6 @@ void TFrmMain::repartirEstado(int cambio)
     const int mitad = cambio / 2;
     m_estado[1]->setFixedWidth(std::max(20, m_estado[1]->width() + mitad));
     m_estado[2]->setFixedWidth(std::max(20, m_estado[2]->width() + cambio - mitad));
-}
-
-void TFrmMain::guardarAnchosCabecera()
-{
-    m_anchosCabecera = {JvContenidoHeaderStringGrid->sectionSize(0), JvContenidoHeaderStringGrid->sectionSize(1)};
-}
-
-void TFrmMain::aplicarAnchosCabecera()
-{
-    for (int i = 0; i < m_anchosCabecera.size() && i < JvContenidoHeaderStringGrid->count(); ++i)
-        JvContenidoHeaderStringGrid->resizeSection(i, m_anchosCabecera.at(i));
 }
 
 ResizeRules::Medidas TFrmMain::medidas() const
@@ -791,8 +651,8 @@ void TFrmMain::actualizarMinimos()
 void TFrmMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    if (m_escritorioPendiente && isMaximized())
-        aplicarEscritorio();
+    if (m_desktop)
+        m_desktop->windowResized();
     JvContenidoStringGrid->AjustarBarraRejilla();
     actualizarMinimos();
 }
@@ -850,7 +710,7 @@ void TFrmMain::LlenarListaPuestos(int grupo)
     if (!m_datos)
         return;
     JvContenidoHeader->setText(texto(QStringLiteral("Equipos")));
-    IniDocument config = IniDocument::load(ProgramFolder::configFile());
+    const IniDocument config = ProgramSettings().read();
     if (config.hasSection(ColumnLayout::seccion(kListaPuestos)))
         ColumnLayout::LeerColumnas(config, kListaPuestos, JvContenidoListView->cabecera());
     JvContenidoListView->LlenarListaPuestos(*m_datos, grupo);
@@ -919,16 +779,16 @@ void TFrmMain::JvNavegacionChanging(int desde, int hacia)
 
 void TFrmMain::saveColumnsOnPageChange(int desde, int hacia)
 {
-    IniFile(ProgramFolder::configFile()).update([&](IniDocument &config) {
+    ProgramSettings().update([&](IniDocument &config) {
         if (hacia == kPaginaSupervision) {
             if (config.hasSection(ColumnLayout::seccion(kCabeceraRejilla)))
                 ColumnLayout::LeerColumnas(config, kCabeceraRejilla, *JvContenidoHeaderStringGrid);
-            guardarAnchosCabecera();
+            m_desktop->rememberGridWidths();
         }
         if (desde == kPaginaEquipos) {
             ColumnLayout::GuardarColumnas(config, kListaPuestos, JvContenidoListView->cabecera());
         } else if (desde == kPaginaSupervision) {
-            aplicarAnchosCabecera();
+            m_desktop->applyGridWidths();
             ColumnLayout::GuardarColumnas(config, kCabeceraRejilla, *JvContenidoHeaderStringGrid);
         }
     });
@@ -1077,4 +937,9 @@ bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
             JvNavegacionHeader->setResaltado(dentro);
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+const QList<int> &TFrmMain::AnchosCabecera() const
+{
+    return m_desktop->gridWidths();
 }

@@ -14,6 +14,7 @@
 class ActionsPanel;
 class AgentLink;
 class ConversationsPanel;
+class DesktopLayout;
 class GradientHeader;
 class IniDocument;
 class KeyboardNavigation;
@@ -124,7 +125,8 @@ public:
     MainMenu *menu() const { return m_menu; }
     ConversationsPanel *panelMensajes() const { return JvMensajes; }
     QLabel *panelEstado(int i) const;
-    const QList<int> &AnchosCabecera() const { return m_anchosCabecera; }
+    const QList<int> &AnchosCabecera() const;
+    DesktopLayout &desktop() const { return *m_desktop; }
     ListaSelecciones &selecciones() { return m_selecciones; }
     TFrmAcceso *acceso() const { return m_acceso; }
 
@@ -157,13 +159,10 @@ private:
     void guarded(const QString &que, const std::function<void()> &trabajo);
     void CargarEstado(const IniDocument &config);
     void repartirEstado(int cambio);
-    void guardarAnchosCabecera();
-    void aplicarAnchosCabecera();
     void actualizarMinimos();
     void actualizarVer();
     QString texto(const QString &clave) const;
     void escribirOperador();
-    void aplicarEscritorio();
     void restoreDefaultDesktop();
     void saveColumnsOnPageChange(int desde, int hacia);
     void construirAcciones(int pagina);
@@ -179,11 +178,10 @@ private:
 
     // Created after the login: the workstation table, the agent link and their timers.
     std::unique_ptr<ConsoleSession> m_session;
+    // Positions of the window and its panels, and the default desktop.
+    std::unique_ptr<DesktopLayout> m_desktop;
     ListaSelecciones m_selecciones;
-    QList<int> m_anchosCabecera{200, 50};
     bool m_mostrado{false};
-    bool m_maximizar{false};
-    bool m_escritorioPendiente{false};
     bool m_reglasTamano{false};
 
     QTimer TimerLoad;

@@ -3,6 +3,7 @@
 #include "TFrmMen.h"
 #include "config/IniFile.h"
 #include "config/ProgramFolder.h"
+#include "config/ProgramSettings.h"
 #include "lang/WindowLanguage.h"
 #include "ui/ListColumns.h"
 
@@ -116,8 +117,7 @@ TFrmColaMensajes::TFrmColaMensajes(Encolar encolar, QWidget *parent)
     m_timer->start();
 
     m_language = new WindowLanguage(this, QStringLiteral("FrmColaMensajes"));
-    m_language->setLanguage(IniFile(ProgramFolder::configFile()).readInteger(QStringLiteral("Language"),
-                                                                             QStringLiteral("Language"), 1));
+    m_language->setLanguage(ProgramSettings().language());
     setColumnHeadings();
     LeerColumnas();
 }
@@ -426,12 +426,12 @@ bool TFrmColaMensajes::eventFilter(QObject *watched, QEvent *event)
 
 void TFrmColaMensajes::LeerColumnas()
 {
-    ListColumns::LeerColumnas(IniFile(ProgramFolder::configFile()), m_lista);
+    ListColumns::LeerColumnas(IniFile(ProgramSettings().path()), m_lista);
 }
 
 void TFrmColaMensajes::GuardarColumnas()
 {
-    IniFile ini(ProgramFolder::configFile());
+    IniFile ini(ProgramSettings().path());
     ListColumns::GuardarColumnas(ini, m_lista);
 }
 

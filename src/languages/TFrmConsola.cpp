@@ -5,6 +5,7 @@
 #include "TFrmOpciones.h"
 #include "config/IniFile.h"
 #include "config/ProgramFolder.h"
+#include "config/ProgramSettings.h"
 #include "lang/WindowLanguage.h"
 #include "ui/MessageBoxes.h"
 
@@ -116,8 +117,7 @@ TFrmConsola::TFrmConsola(QWidget *parent)
     connect(ok, &QPushButton::clicked, this, &TFrmConsola::JvXPButtonAceptarClick);
 
     m_language = new WindowLanguage(this, QStringLiteral("FrmConsola"));
-    m_language->setLanguage(IniFile(ProgramFolder::configFile())
-                                .readInteger(QStringLiteral("Language"), QStringLiteral("Language"), 1));
+    m_language->setLanguage(ProgramSettings().language());
 }
 
 TFrmOpciones *TFrmConsola::optionsDialog() const
@@ -160,8 +160,7 @@ void TFrmConsola::JvLabel1Click()
         MessageBoxes::show(this, MessageBoxes::Icon::Error, m_language->text(QStringLiteral("Atencion")), error);
         return;
     }
-    const int active = IniFile(ProgramFolder::configFile())
-                           .readInteger(QStringLiteral("Language"), QStringLiteral("Language"), 1);
+    const int active = ProgramSettings().language();
     options->language()->setLanguage(m_language->language());
     options->prepare(m_languageLink->text(), active);
     options->exec();

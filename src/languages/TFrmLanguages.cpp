@@ -4,6 +4,7 @@
 #include "LanguagesLog.h"
 #include "TFrmnLanguages.h"
 #include "config/ProgramFolder.h"
+#include "config/ProgramSettings.h"
 #include "lang/WindowLanguage.h"
 #include "ui/MessageBoxes.h"
 
@@ -19,7 +20,7 @@ TFrmLanguages::TFrmLanguages(FlagPictures *flags, QWidget *parent)
 {
     setObjectName(QStringLiteral("FrmLanguages"));
     setWindowTitle(QStringLiteral("Lenguajes disponibles"));
-    m_configPath = ProgramFolder::configFile();
+    m_configPath = ProgramSettings().path();
     m_languageDir = QFileInfo(ProgramFolder::languageFile(QStringLiteral("x"))).absolutePath();
 
     m_list = new QTreeWidget(this);

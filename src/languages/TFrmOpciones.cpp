@@ -5,6 +5,7 @@
 #include "TFrmnLanguages.h"
 #include "config/IniFile.h"
 #include "config/ProgramFolder.h"
+#include "config/ProgramSettings.h"
 #include "lang/WindowLanguage.h"
 #include "ui/MessageBoxes.h"
 
@@ -35,7 +36,7 @@ TFrmOpciones::TFrmOpciones(QWidget *parent)
 {
     setObjectName(QStringLiteral("FrmOpciones"));
     setWindowTitle(QStringLiteral("Parámetros generales"));
-    setPaths(ProgramFolder::configFile(), QFileInfo(ProgramFolder::languageFile(QStringLiteral("x"))).absolutePath(),
+    setPaths(ProgramSettings().path(), QFileInfo(ProgramFolder::languageFile(QStringLiteral("x"))).absolutePath(),
              ProgramFolder::file(QStringLiteral("flags.ini")), ProgramFolder::file(QStringLiteral("flags")));
     m_fileOpener = &TFrmOpciones::openInEditor;
 

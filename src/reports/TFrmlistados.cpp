@@ -6,10 +6,12 @@
 
 #include "config/IniFile.h"
 #include "config/ProgramFolder.h"
+#include "config/ProgramSettings.h"
 #include "db/DbError.h"
 #include "db/TFrmAcceso.h"
 #include "lang/WindowLanguage.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PalvorinApplication.h"
 
 #ifdef PALVORIN_HAVE_REPORT_PREVIEW
 #include "ReportGridData.h"
@@ -69,14 +71,14 @@ TFrmlistados::TFrmlistados(QWidget *parent)
 
     TimerLoad.setInterval(500);
     connect(&TimerLoad, &QTimer::timeout, this, &TFrmlistados::TimerLoadTimer);
-    m_fetchTimer.setInterval(0);
-    connect(&m_fetchTimer, &QTimer::timeout, this, &TFrmlistados::fetchSlice);
+    connect(&m_session, &ReportSession::rowsRead, this, &TFrmlistados::rowsRead);
+    connect(&m_session, &ReportSession::finished, this, &TFrmlistados::fetchDone);
+    connect(&m_session, &ReportSession::failed, this, &TFrmlistados::fetchFailed);
 }
 
 TFrmlistados::~TFrmlistados()
 {
-    m_fetchTimer.stop();
-    m_run.abandon();
+    m_session.abandon();
 }
 
 void TFrmlistados::buildLayout()
@@ -265,8 +267,7 @@ void TFrmlistados::buildLayout()
 void TFrmlistados::FormCreate()
 {
     m_language = new WindowLanguage(this, QStringLiteral("Frmlistados"));
-    const int language = IniFile(ProgramFolder::configFile()).readInteger(QStringLiteral("Language"),
-                                                                         QStringLiteral("Language"), 1);
+    const int language = ProgramSettings().language();
     m_language->setLanguage(language);
     m_texts = ReportTexts(m_language->file(), m_language->language());
 
@@ -306,8 +307,7 @@ void TFrmlistados::showEvent(QShowEvent *event)
 
 void TFrmlistados::closeEvent(QCloseEvent *event)
 {
-    m_fetchTimer.stop();
-    m_run.abandon();
+    m_session.abandon();
     QWidget::closeEvent(event);
 }
 
@@ -430,10 +430,8 @@ void TFrmlistados::fillOrderItems(int report, QString &direction)
 void TFrmlistados::RunReport(int report, Caller caller, const QString &clickedColumn, int position)
 {
     const ReportCatalog::Report &r = ReportCatalog::report(report);
-    m_fetchTimer.stop();
+    m_session.abandon();
     m_progress->hide();
-    m_run.abandon();
-    m_runClock.start();
     setStatus(QStringLiteral("Executing..."), false);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     m_model.setRule(ReportCatalog::CellRule::None, -1);
@@ -463,12 +461,7 @@ void TFrmlistados::RunReport(int report, Caller caller, const QString &clickedCo
     if (order.isEmpty())
         order = r.defaultOrder;
 
-    ReportRun::Request request{report, DateTime_1_TabReport->date(), DateTime_2_TabReport->date(), order, direction, {}};
-    if (r.filterKind != ReportCatalog::NoFilterKind)
-        request.clauses = FilterStore(m_datos.ADOConnection).buildClauses(r.filterKind);
-    m_run.start(request);
-    if (!m_run.ranking())
-        m_run.fetch(FirstScreenRows);
+    m_session.start({report, DateTime_1_TabReport->date(), DateTime_2_TabReport->date(), order, direction, {}});
 
     if (caller == Caller::Grid) {
         const int item = ReportCatalog::isRanking(report) ? position - 1 : position;
@@ -482,14 +475,12 @@ void TFrmlistados::RunReport(int report, Caller caller, const QString &clickedCo
         showGrid(report);
         markSortedColumn(report, order);
     }
-    if (m_run.atEnd())
-        fetchDone();
-    else {
+    if (!m_session.atEnd()) {
         setStatus(QStringLiteral("Reading rows..."), false);
         m_progress->show();
-        setRowCount(m_run.statementRowCount());
-        m_fetchTimer.start();
+        setRowCount(m_session.statementRowCount());
     }
+    m_session.readInSlices();   // fetchDone at once when every row is read
 }
 
 void TFrmlistados::showGrid(int report)
@@ -508,9 +499,9 @@ void TFrmlistados::showGrid(int report)
         m_model.replaceColumn(int(columns.size()) - 1, columns.last());
     }
     m_shownReport = report;
-    m_model.setRows(m_run.rows());
-    m_gridShown = {report, m_run.request().first, m_run.request().last, m_run.rows(), m_run.atEnd()};
-    if (m_run.rows()->rowCount() > 0)
+    m_model.setRows(m_session.rows());
+    m_gridShown = {report, m_session.request().first, m_session.request().last, m_session.rows(), m_session.atEnd()};
+    if (m_session.rows()->rowCount() > 0)
         m_model.setRule(r.rule, r.ruleColumn);
     DBGrid_TabReports->setUpdatesEnabled(true);
 }
@@ -537,9 +528,9 @@ void TFrmlistados::showPreview(int report)
 #ifdef PALVORIN_HAVE_REPORT_PREVIEW
     // The preview pages over every row: read them all first.
     m_progress->show();
-    while (!m_run.atEnd()) {
-        m_run.fetch(SliceRows * 5);
-        setRowCount(m_run.statementRowCount());
+    while (!m_session.atEnd()) {
+        m_session.fetch(SliceRows * 5);
+        setRowCount(m_session.statementRowCount());
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     m_progress->hide();
@@ -549,11 +540,12 @@ void TFrmlistados::showPreview(int report)
     m_preview->clearReport();
     m_previewShown = {};
     m_preview->setReport(ReportCatalog::report(report).templateFile,
-                         std::make_shared<ReportGridData>(report, m_run.rows(), m_texts), header);
-    m_previewShown = {report, m_run.request().first, m_run.request().last, m_run.rows(), true};
+                         std::make_shared<ReportGridData>(report, m_session.rows(), m_texts), header);
+    m_previewShown = {report, m_session.request().first, m_session.request().last, m_session.rows(), true};
 #else
     Q_UNUSED(report);
-    m_run.fetchAll();
+    while (!m_session.atEnd())
+        m_session.fetch(SliceRows * 5);
 #endif
 }
 
@@ -581,57 +573,50 @@ void TFrmlistados::markSortedColumn(int report, const QString &order)
                                                                                   : Qt::AscendingOrder);
 }
 
-void TFrmlistados::fetchSlice()
+// A slice of rows was read: the grid grows by it.
+void TFrmlistados::rowsRead()
 {
-    QElapsedTimer budget;
-    budget.start();
-    try {
-        while (!m_run.atEnd() && budget.elapsed() < SliceBudgetMs)
-            m_run.fetch(SliceRows);
-    } catch (...) {
-        // The grid keeps the rows read so far; they are not the whole report.
-        m_fetchTimer.stop();
-        m_progress->hide();
-        if (rowsShownInGrid())
-            m_model.rowsGrew();
-        throw;
-    }
     if (rowsShownInGrid())
         m_model.rowsGrew();
-    setRowCount(m_run.statementRowCount());
-    if (m_run.atEnd())
-        fetchDone();
+    setRowCount(m_session.statementRowCount());
+}
+
+// The reading failed: the grid keeps the rows read so far; they are not the whole report.
+void TFrmlistados::fetchFailed(const QString &error)
+{
+    m_progress->hide();
+    if (rowsShownInGrid())
+        m_model.rowsGrew();
+    PalvorinApplication::showError(error);
 }
 
 bool TFrmlistados::rowsShownInGrid() const
 {
-    return m_model.rows() == m_run.rows();
+    return m_model.rows() == m_session.rows();
 }
 
 void TFrmlistados::fetchDone()
 {
-    m_fetchTimer.stop();
     m_progress->hide();
     if (rowsShownInGrid()) {
         m_model.rowsGrew();
-        if (m_gridShown.rows == m_run.rows())
+        if (m_gridShown.rows == m_session.rows())
             m_gridShown.complete = true;
-        const ReportCatalog::Report &r = ReportCatalog::report(m_run.request().report);
+        const ReportCatalog::Report &r = ReportCatalog::report(m_session.request().report);
         if (m_model.rowCount() > 0 && m_model.rule() == ReportCatalog::CellRule::None)
             m_model.setRule(r.rule, r.ruleColumn);
     }
     setStatus(QStringLiteral("Query executed successfully."), true);
-    setRowCount(m_run.statementRowCount());
+    setRowCount(m_session.statementRowCount());
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TFrmlistados::finishFetch()
 {
-    if (m_run.atEnd())
+    if (m_session.atEnd())
         return;
     WaitCursor wait;
-    m_run.fetchAll();
-    fetchDone();
+    m_session.readRest();   // fetchDone when read
 }
 
 void TFrmlistados::DBGrid_TabReportsTitleBtnClick(int position)
@@ -671,7 +656,7 @@ QString TFrmlistados::exportRefusal() const
         return m_texts.text(QStringLiteral("exportarnada"));
     // Rows still being read by the current run are read to the end first; rows whose
     // reading failed are only part of the report.
-    const bool stillReading = shown.rows == m_run.rows() && !m_run.atEnd();
+    const bool stillReading = shown.rows == m_session.rows() && !m_session.atEnd();
     if (!shown.complete && !stillReading)
         return m_texts.text(QStringLiteral("exportarincompleto"));
     return {};

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "ReportModel.h"
-#include "ReportRun.h"
+#include "ReportSession.h"
 #include "ReportTexts.h"
 
 #include "db/TDatos.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,9 +33,8 @@ class TFrmlistados : public QWidget
 
 public:
     enum class Caller { Consultar, Tree, Grid };
-    static constexpr int SliceRows{2000};          // rows read per slice after the first screen
-    static constexpr int FirstScreenRows{200};
-    static constexpr int SliceBudgetMs{25};
+    static constexpr int SliceRows{ReportSession::SliceRows};
+    static constexpr int FirstScreenRows{ReportSession::FirstScreenRows};
 
     explicit TFrmlistados(QWidget *parent = nullptr);
     ~TFrmlistados() override;
@@ -46,7 +44,8 @@ public:
     void afterLogin(const QString &server, const QString &database, const QString &supervisor);
     // Runs a report (Parts of the window call it; tests too).
     void RunReport(int report, Caller caller, const QString &clickedColumn = {}, int position = -1);
-    bool fetching() const { return m_fetchTimer.isActive(); }
+    bool fetching() const { return m_session.reading(); }
+    const ReportSession &session() const { return m_session; }
     // Reads the rest of the current result now (before the connection serves anything else).
     void finishFetch();
     const ReportModel &model() const { return m_model; }
@@ -77,8 +76,9 @@ private:
     void DBGrid_TabReportsTitleBtnClick(int position);
     void BtnExportCsvClick();
     void BtnExportPdfClick();
-    void fetchSlice();
+    void rowsRead();
     void fetchDone();
+    void fetchFailed(const QString &error);
     void showGrid(int report);
     void showPreview(int report);
     void applyColumnWidths();
@@ -111,11 +111,10 @@ private:
     QString m_server;
     QString m_database;
 
-    ReportRun m_run{m_datos.ADOConnection};
+    // The run of the report shown and the reading of its rows.
+    ReportSession m_session{m_datos.ADOConnection};
     ReportModel m_model;
     QTimer TimerLoad;
-    QTimer m_fetchTimer;
-    QElapsedTimer m_runClock;
     bool m_runArmed{false};
     int m_shownSet{-1};          // column set the grid holds (-1: the built-in columns)
     int m_shownReport{-1};

@@ -3,6 +3,7 @@
 #include "ViewerLog.h"
 #include "config/IniFile.h"
 #include "config/ProgramFolder.h"
+#include "config/ProgramSettings.h"
 #include "lang/WindowLanguage.h"
 
 #include <QHBoxLayout>
@@ -61,13 +62,13 @@ TFrmConfigVNC::TFrmConfigVNC(int language, QWidget *parent)
 
 int TFrmConfigVNC::storedPort()
 {
-    return IniFile(ProgramFolder::configFile()).readInteger(section, key, DefaultPort);
+    return ProgramSettings().read().intValue(section, key, DefaultPort);
 }
 
 void TFrmConfigVNC::storePort(const QString &port)
 {
     try {
-        IniFile(ProgramFolder::configFile()).writeString(section, key, port);
+        ProgramSettings().update([&](IniDocument &config) { config.setValue(section, key, port); });
     } catch (const IniWriteError &error) {
         qCWarning(lcViewer) << "could not store the VNC port:" << error.what();
         throw;

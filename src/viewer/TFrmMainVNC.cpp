@@ -8,6 +8,7 @@
 
 #include "config/IniFile.h"
 #include "config/ProgramFolder.h"
+#include "config/ProgramSettings.h"
 #include "db/TFrmAcceso.h"
 #include "lang/WindowLanguage.h"
 
@@ -216,8 +217,7 @@ QFrame *TFrmMainVNC::buildPane(QWidget *page, int n, QSize paneSize, QSize pictu
 void TFrmMainVNC::FormCreate()
 {
     m_language = new WindowLanguage(this, QStringLiteral("FrmMainVNC"));
-    m_language->setLanguage(
-        IniFile(ProgramFolder::configFile()).readInteger(QStringLiteral("Language"), QStringLiteral("Language"), 1));
+    m_language->setLanguage(ProgramSettings().language());
 }
 
 int TFrmMainVNC::language() const

@@ -5,7 +5,6 @@
 #include "config/ProgramFolder.h"
 #include "db/ConnectionParams.h"
 #include "db/DbError.h"
-#include "db/PasswordCipher.h"
 #include "db/RememberedConnection.h"
 #include "db/TDatos.h"
 #include "db/TFrmSQLServers.h"
@@ -17,7 +16,6 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -76,7 +74,7 @@ QPixmap banner(const QSize &size)
 } // namespace
 
 TFrmAcceso::TFrmAcceso(TDatos &datos, Program program, QWidget *parent)
-    : QDialog(parent), m_datos{datos}, m_program{std::move(program)}
+    : QDialog(parent), m_datos{datos}, m_program{std::move(program)}, m_login{datos, m_program.permissionColumn}
 {
     setObjectName(QStringLiteral("FrmAcceso"));
     buildLayout();
@@ -266,8 +264,7 @@ void TFrmAcceso::FormShow()
         return;
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString path = ProgramFolder::configFile();
-    const IniDocument ini = IniFile(path).read();
+    const IniDocument ini = m_settings.read();
     const RememberedConnection remembered = RememberedConnection::read(ini);
     m_loginsWithPassword = remembered.loginsWithPassword;
     {
@@ -288,7 +285,7 @@ void TFrmAcceso::FormShow()
     PageControl1->setCurrentWidget(Tab1);
     cmb_authenticationChange();
     if (!ini.isReadable())
-        reportUnreadableConfig(IniFile::unreadableMessage(path, ini));
+        reportUnreadableConfig(m_settings.unreadableMessage(ini));
 }
 
 void TFrmAcceso::reportUnreadableConfig(const QString &text)
@@ -302,7 +299,7 @@ void TFrmAcceso::reportUnreadableConfig(const QString &text)
 void TFrmAcceso::updateConfig(const std::function<void(IniDocument &)> &change)
 {
     try {
-        IniFile(ProgramFolder::configFile()).update(change);
+        m_settings.update(change);
     } catch (const IniUnreadableError &e) {
         // The connection works; only the choices are not remembered this time.
         qCWarning(lcConfig, "choices not remembered: %s", e.what());
@@ -312,7 +309,7 @@ void TFrmAcceso::updateConfig(const std::function<void(IniDocument &)> &change)
 
 void TFrmAcceso::cboConnectiontypeChange()
 {
-    const RememberedConnection remembered = RememberedConnection::read(IniFile(ProgramFolder::configFile()).read());
+    const RememberedConnection remembered = RememberedConnection::read(m_settings.read());
     if (connectionType() == DatabaseFile) {
         m_serversHandlerOn = false;
         fill(cboServers, {QStringLiteral("(local)")});
@@ -384,7 +381,7 @@ void TFrmAcceso::rememberedPassword(QComboBox *names, QLineEdit *password, QChec
     const QString name = names->currentText();
     if (!withPassword.contains(name, Qt::CaseInsensitive))
         return;
-    const IniDocument ini = IniFile(ProgramFolder::configFile()).read();
+    const IniDocument ini = m_settings.read();
     if (ini.value(section, name).isEmpty())
         return;
     remember->setChecked(true);
@@ -408,12 +405,16 @@ void TFrmAcceso::cmb_userSelect()
 
 QString TFrmAcceso::BuildConnectionString()
 {
+    return chosenConnection().toText();
+}
+
+ConnectionParams TFrmAcceso::chosenConnection()
+{
     m_serverText = cboServers->currentText();
     m_databaseText = cboDatabases->currentText();
     const bool login = cmb_authentication->currentIndex() == DatabaseLogin;
     return RememberedConnection::params(RememberedConnection::Type(connectionType()), m_serverText, m_databaseText,
-                                        login, dbo_user->currentText(), dbo_pass->text())
-        .toText();
+                                        login, dbo_user->currentText(), dbo_pass->text());
 }
 
 bool TFrmAcceso::serverChosen() const
@@ -432,9 +433,8 @@ void TFrmAcceso::BtnOKClick()
 
 void TFrmAcceso::connectPage()
 {
-    DbConnection test;
     try {
-        const QString text = BuildConnectionString();
+        const ConnectionParams params = chosenConnection();
         if (engineMode() && !m_serverText.trimmed().isEmpty() && !serverChosen()) {
             MessageBoxes::show(this, MessageBoxes::Icon::Warning, windowTitle(),
                                textOr(QStringLiteral("NoServer"),
@@ -447,21 +447,10 @@ void TFrmAcceso::connectPage()
                                QStringLiteral("Select at least a Server and a Database!"));
             return;
         }
-        if (connectionType() == DatabaseFile && !QFileInfo(m_databaseText).isFile())
-            throw DbError(QStringLiteral("The database file \"%1\" does not exist.").arg(m_databaseText));
-        test.setConnectionString(text);
-        test.open();
-        test.close();
-        m_datos.ADOConnection.setConnectionString(text);
-        m_datos.QAuxiliar.setSql(QStringLiteral("SELECT * FROM OPERADORES"));
-        m_datos.QAuxiliar.clearParams();
-        m_datos.QAuxiliar.open();
-        if (connectionType() == DatabaseFile && m_datos.QAuxiliar.recordCount() == 0)
+        m_login.connectTo(params);
+        const QStringList names = m_login.supervisors();
+        if (connectionType() == DatabaseFile && names.isEmpty())
             return;
-        QStringList names;
-        for (m_datos.QAuxiliar.first(); !m_datos.QAuxiliar.eof(); m_datos.QAuxiliar.next())
-            names << m_datos.QAuxiliar.asString(QStringLiteral("NOMBRE"));
-        m_datos.QAuxiliar.close();
         {
             const QSignalBlocker block(cmb_user);
             cmb_user->clear();
@@ -470,15 +459,11 @@ void TFrmAcceso::connectPage()
         PageControl1->setCurrentWidget(Tab2);
         saveConnectionChoices();
 
-        const IniDocument ini = IniFile(ProgramFolder::configFile()).read();
+        const IniDocument ini = m_settings.read();
         m_supervisorsWithPassword = ini.keys(QStringLiteral("OPERATOR_PWD"));
-        const QStringList operators = ini.keys(QStringLiteral("OPERATOR"));
-        int index = 0;
-        if (operators.size() == 1)
-            index = qMax(0, cmb_user->findText(operators.constFirst(), Qt::MatchFixedString));
         {
             const QSignalBlocker block(cmb_user);
-            cmb_user->setCurrentIndex(cmb_user->count() ? index : -1);
+            cmb_user->setCurrentIndex(cmb_user->count() ? SupervisorLogin::preselected(ini, names) : -1);
         }
         cmb_userSelect();
         pass->setFocus();
@@ -520,31 +505,17 @@ void TFrmAcceso::loginPage()
     const QString name = cmb_user->currentText();
     const QString password = pass->text();
     try {
-        DbQuery &q = m_datos.QAuxiliar;
-        q.setSql(QStringLiteral("SELECT * FROM OPERADORES WHERE NOMBRE = :nombre AND PASS = :pass"));
-        q.clearParams();
-        q.setParam(QStringLiteral("nombre"), name);
-        q.setParam(QStringLiteral("pass"), password);
-        q.open();
-        if (q.recordCount() == 0) {
-            q.close();
+        const SupervisorLogin::Result result = m_login.check(name, password);
+        if (result == SupervisorLogin::Result::Unknown) {
             MessageBoxes::show(this, MessageBoxes::Icon::Error, windowTitle(),
                                QStringLiteral("Invalid user name or pasword"));
             if (!LoginOnly)
-                m_datos.ADOConnection.close();
+                m_login.disconnect();
             return;
         }
-        const bool allowed = q.asBoolean(m_program.permissionColumn);
-        q.close();
         const bool remember = chk_remember_pass->isChecked();
-        updateConfig([&](IniDocument &doc) {
-            doc.setValue(QStringLiteral("OPERATOR"), name, {});
-            if (remember)
-                doc.setValue(QStringLiteral("OPERATOR_PWD"), name, EncryptText(password));
-            else
-                doc.removeKey(QStringLiteral("OPERATOR_PWD"), name);
-        });
-        if (!allowed) {
+        updateConfig([&](IniDocument &doc) { SupervisorLogin::remember(doc, name, password, remember); });
+        if (result == SupervisorLogin::Result::NoPermission) {
             MessageBoxes::show(this, MessageBoxes::Icon::Error, message(QStringLiteral("Atencion")),
                                name + QStringLiteral(":\n\n") + message(QStringLiteral("NoPermiso")));
             return;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "config/ProgramSettings.h"
+#include "db/ConnectionParams.h"
+#include "db/SupervisorLogin.h"
 #include "db/TFrmSQLServers.h"
 
 #include <QDialog>
@@ -52,6 +55,8 @@ public:
 
     // The connection description of the connection page; records server and database texts.
     QString BuildConnectionString();
+    // The connection the connection page describes; records server and database texts.
+    ConnectionParams chosenConnection();
 
     // Replaceable pickers (tests): a server of the given kind from the server browser, a
     // database file.
@@ -98,6 +103,8 @@ private:
 
     TDatos &m_datos;
     Program m_program;
+    SupervisorLogin m_login;
+    ProgramSettings m_settings;   // config.ini: the remembered choices
     WindowLanguage *m_language{nullptr};
     QString m_supervisor;
     QString m_serverText;

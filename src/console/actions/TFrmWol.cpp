@@ -4,6 +4,7 @@
 #include "ActionsResources.h"
 #include "WakeOnLan.h"
 #include "config/ProgramFolder.h"
+#include "config/ProgramSettings.h"
 #include "db/DbConnection.h"
 #include "db/DbError.h"
 #include "lang/WindowLanguage.h"
@@ -87,7 +88,7 @@ TFrmWol::TFrmWol(DbConnection &connection, int language, QWidget *parent)
     connect(m_ok, &QPushButton::clicked, this, &TFrmWol::BtnOKClick);
     connect(m_cancel, &QPushButton::clicked, this, &TFrmWol::BtnCancelClick);
 
-    m_address = WakeOnLan::configuredAddress(ProgramFolder::configFile());
+    m_address = WakeOnLan::configuredAddress(ProgramSettings().path());
     setLookupOptions({});
     m_idioma = new WindowLanguage(this, QStringLiteral("FrmWol"));
     m_idioma->setLanguage(language);

@@ -2,6 +2,7 @@
 
 #include "config/IniFile.h"
 #include "config/ProgramFolder.h"
+#include "config/ProgramSettings.h"
 
 #include <QHash>
 
@@ -96,8 +97,7 @@ const QHash<QString, QString> &spanish()
 
 ReportTexts ReportTexts::load()
 {
-    const int language = IniFile(ProgramFolder::configFile()).readInteger(QStringLiteral("Language"),
-                                                                         QStringLiteral("Language"), 1);
+    const int language = ProgramSettings().language();
     return ReportTexts(LanguageFile::load(ProgramFolder::languageFile(QStringLiteral("Frmlistados"))), language);
 }
 

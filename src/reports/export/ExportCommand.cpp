@@ -8,6 +8,7 @@
 
 #include "config/IniFile.h"
 #include "config/ProgramFolder.h"
+#include "config/ProgramSettings.h"
 #include "db/DbConnection.h"
 #include "db/DbError.h"
 #include "db/DbQuery.h"
@@ -67,10 +68,10 @@ void printError(const QString &message)
 ConnectionParams ExportCommand::rememberedConnection()
 {
     // The login dialog's own reading of config.ini, so both offer the same connection.
-    const QString path = ProgramFolder::configFile();
-    const IniDocument ini = IniFile(path).read();
+    const ProgramSettings settings;
+    const IniDocument ini = settings.read();
     if (!ini.isReadable())
-        throw std::runtime_error(IniFile::unreadableMessage(path, ini).toStdString());
+        throw std::runtime_error(settings.unreadableMessage(ini).toStdString());
     return RememberedConnection::read(ini).firstChoice(ini);
 }
 
@@ -171,7 +172,7 @@ int ExportCommand::run(const QStringList &arguments)
 #endif
 
         // The supervisor and the password.
-        const IniDocument ini = IniFile(ProgramFolder::configFile()).read();
+        const IniDocument ini = ProgramSettings().read();
         QString user = parser.value(QStringLiteral("user"));
         if (user.isEmpty()) {
             const QStringList remembered = ini.keys(QStringLiteral("OPERATOR"));

@@ -2,6 +2,7 @@
 
 #include "config/IniDocument.h"
 #include "config/ProgramFolder.h"
+#include "config/ProgramSettings.h"
 #include "lang/LanguageFile.h"
 
 #include <QFontMetricsF>
@@ -31,8 +32,7 @@ const char *const kLabelDefaults[LabelCount] = {"Periodo: %1 - %2", "Página %1 
 
 int activeLanguage()
 {
-    const IniDocument config = IniDocument::load(ProgramFolder::configFile());
-    return std::max(1, config.intValue(QStringLiteral("Language"), QStringLiteral("Language"), 1));
+    return std::max(1, ProgramSettings().language());
 }
 
 Qt::Alignment qtAlign(ReportTemplate::Align a)

@@ -8,6 +8,7 @@
 
 #include "config/IniDocument.h"
 #include "config/ProgramFolder.h"
+#include "config/ProgramSettings.h"
 #include "lang/WindowLanguage.h"
 #include "ui/MessageBoxes.h"
 
@@ -38,8 +39,7 @@ ReportPreviewWidget::ReportPreviewWidget(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("ReportPreview"));
     buildUi();
     m_language = new WindowLanguage(this, QStringLiteral("FrmPreview"));
-    const IniDocument config = IniDocument::load(ProgramFolder::configFile());
-    m_language->setLanguage(config.intValue(QStringLiteral("Language"), QStringLiteral("Language"), 1));
+    m_language->setLanguage(ProgramSettings().language());
     updateControls();
 }
 

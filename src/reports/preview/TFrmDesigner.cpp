@@ -4,6 +4,7 @@
 
 #include "config/IniDocument.h"
 #include "config/ProgramFolder.h"
+#include "config/ProgramSettings.h"
 #include "lang/WindowLanguage.h"
 #include "ui/MessageBoxes.h"
 
@@ -73,8 +74,7 @@ TFrmDesigner::TFrmDesigner(QWidget *parent, const ReportTemplate &layout, const 
     }
     buildUi();
     auto *language = new WindowLanguage(this, QStringLiteral("FrmDesigner"));
-    const IniDocument config = IniDocument::load(ProgramFolder::configFile());
-    language->setLanguage(config.intValue(QStringLiteral("Language"), QStringLiteral("Language"), 1));
+    language->setLanguage(ProgramSettings().language());
     fillColumns();
 }
 

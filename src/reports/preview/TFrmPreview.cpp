@@ -4,6 +4,7 @@
 
 #include "config/IniDocument.h"
 #include "config/ProgramFolder.h"
+#include "config/ProgramSettings.h"
 #include "lang/WindowLanguage.h"
 
 #include <QVBoxLayout>
@@ -19,6 +20,5 @@ TFrmPreview::TFrmPreview(QWidget *parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_preview);
     auto *language = new WindowLanguage(this, QStringLiteral("FrmPreview"));
-    const IniDocument config = IniDocument::load(ProgramFolder::configFile());
-    language->setLanguage(config.intValue(QStringLiteral("Language"), QStringLiteral("Language"), 1));
+    language->setLanguage(ProgramSettings().language());
 }

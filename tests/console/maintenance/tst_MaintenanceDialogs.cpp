@@ -7,7 +7,6 @@
 #include "db/DbConnection.h"
 
 #include "FakeProvider.h"
-#include "Screenshot.h"
 #include "TestDatabases.h"
 
 #include <QComboBox>
@@ -123,7 +122,6 @@ private Q_SLOTS:
         TFrmNGrupo dialog(db);
         QCOMPARE(w<QLineEdit>(&dialog, "EditNombre")->maxLength(), 49);
         dialog.renameGroup(lab, QStringLiteral("Lab 'A'"));
-        screenshot(dialog, QStringLiteral("FrmNGrupo"));
     }
 
     void modifyWorkstation_data() { TestDatabases::addBackendColumn(); }
@@ -159,7 +157,6 @@ private Q_SLOTS:
             QTest::keyClicks(first, QStringLiteral("b"));
             QCOMPARE(first->text(), u"AB"_qs);
             QCOMPARE(QApplication::focusWidget(), w<QLineEdit>(&dialog, "DBEdit9"));
-            screenshot(dialog, QStringLiteral("FrmModPuestos"));
             // Another workstation's address is refused; nothing written.
             const QStringList taken{u"0 "_qs, u"11"_qs, u"22"_qs, u"33"_qs, u"44"_qs, u"55"_qs};
             for (int i = 0; i < 6; ++i)
@@ -310,21 +307,8 @@ private Q_SLOTS:
             if (mode == TFrmDominios::Mode::Computer) {
                 QCOMPARE(picker.selectedName(), u"PC2"_qs);
                 QCOMPARE(picker.selectedProvider(), &smb);
-                screenshot(picker, QStringLiteral("FrmDominios"));
             }
         }
-    }
-
-    void newWorkstationScreenshot()
-    {
-        if (qEnvironmentVariableIsEmpty("PALVORIN_SHOT_DIR"))
-            QSKIP("screenshots only");
-        DbConnection db;
-        db.setParams(m_dbs.fresh(DbBackend::SQLite));
-        MaintenanceService(db).addGroup(QStringLiteral("Aula 1"));
-        TFrmnpuestos dialog(db, {});
-        dialog.setGroups(0);
-        screenshot(dialog, QStringLiteral("Frmnpuestos"));
     }
 };
 

@@ -3,7 +3,6 @@
 #include "lang/WindowLanguage.h"
 #include "ui/MessageBoxes.h"
 
-#include "Screenshot.h"
 #include "TestDatabases.h"
 
 #include <QLineEdit>
@@ -147,7 +146,6 @@ private Q_SLOTS:
         QCOMPARE(rows(db).last(), u"O'Neil//11111010"_qs);
         QCOMPARE(tree->currentItem()->text(0), u"O'Neil"_qs);
         QVERIFY(w<QToolButton>(&dialog, "ToolTrash")->isEnabled());
-        screenshot(dialog, QStringLiteral("FrmSupervisores-browsing"));
 
         // A name differing only in letter case clashes, as the database compares names.
         click(&dialog, "ToolAdd");
@@ -162,7 +160,6 @@ private Q_SLOTS:
         click(&dialog, "ToolMod");
         QVERIFY(!w<QLineEdit>(&dialog, "EditLogin")->isEnabled());
         w<QToolBox>(&dialog, "JvScrollMax")->setCurrentIndex(0);
-        screenshot(dialog, QStringLiteral("FrmSupervisores-modifying"));
         click(&dialog, "BtnNone");
         m_messages.clear();
         click(&dialog, "ToolSave");

@@ -15,7 +15,6 @@
 #include <QTreeWidget>
 
 // Simulated agents on 127.0.0.1 connect to the real console; their sessions reach the grid.
-// With PALVORIN_SCREENSHOT_DIR set, the window is grabbed into that folder.
 class tst_ConsoleAgents : public QObject
 {
     Q_OBJECT
@@ -60,24 +59,6 @@ void tst_ConsoleAgents::agentesSimulados()
     QTRY_COMPARE_WITH_TIMEOUT(g.alturaFila(1), 100, 5000);
     QCOMPARE(g.alturaFila(6), 20);
 
-    const QString carpeta = qEnvironmentVariable("PALVORIN_SCREENSHOT_DIR");
-    if (!carpeta.isEmpty()) {
-        QDir().mkpath(carpeta);
-        // Without a window manager nothing maximizes the window: give it the screen.
-        v.setGeometry(v.screen()->availableGeometry().adjusted(0, 0, 0, -40));
-        v.RestaurarEscritorioPredeterminadoClick();
-        v.colaMensajes()->MensajeRecibido(3, QStringLiteral("PC03"), QStringLiteral("¿Puede ayudarme?"),
-                                          QStringLiteral("mjimenez"));
-        QTest::qWait(1500);
-        v.grab().save(carpeta + QStringLiteral("/console-supervision.png"));
-        v.arbol(1)->setCurrentItem(v.arbol(1)->topLevelItem(0)->child(0));
-        g.SelectCell(2, false);
-        QTest::qWait(300);
-        v.grab().save(carpeta + QStringLiteral("/console-group.png"));
-        v.EquiposClick();
-        QTest::qWait(300);
-        v.grab().save(carpeta + QStringLiteral("/console-equipos.png"));
-    }
     agentes.kill();
     agentes.waitForFinished(5000);
 }

@@ -458,33 +458,6 @@ private slots:
         QCOMPARE(ini.readInteger("JvListViewMensajes0", "Width2", 0), 77);
         QCOMPARE(ini.readInteger("JvListViewMensajes0", "ColumnSort", -9), 1);
     }
-
-    void screenshots()
-    {
-        const QString dir = qEnvironmentVariable("PALVORIN_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            QSKIP("set PALVORIN_SCREENSHOT_DIR to write the pictures");
-        m_cola->resize(240, 200);
-        m_cola->MensajeRecibido(1, "PC-RECEPCION", "hola", "maria");
-        m_cola->MensajeRecibido(2, "PC-ALMACEN", "una duda", "jorge");
-        m_cola->AbrirEntrada(m_cola->AnadirConversacion(3, "PC-CONTABILIDAD", false, std::nullopt, "lucia"));
-        tick();   // the two waiting entries in their other blink phase
-        m_cola->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_cola.get()));
-        select(entry(0));
-        QVERIFY(m_cola->grab().save(dir + "/queue.png"));
-
-        m_cola->AbrirEntrada(entry(0));
-        TFrmMen *ventana = m_cola->BuscarConversacion(1, "maria");
-        ventana->MostrarRecibido(QString::fromUtf8("¿Puede reiniciar mi sesión? La impresora no responde."));
-        ventana->EnviarMensaje(QString::fromUtf8("Sí, en cinco minutos."));
-        m_cola->MensajeEntregado(1, "maria", QString::fromUtf8("Sí, en cinco minutos."));
-        ventana->MostrarRecibido("Gracias");
-        ventana->EnviarMensaje(QStringLiteral("De nada."));
-        child<QPlainTextEdit>(ventana, "EditDown")->setPlainText("De nada");
-        QVERIFY(QTest::qWaitForWindowExposed(ventana));
-        QVERIFY(ventana->grab().save(dir + "/conversation.png"));
-    }
 };
 
 QTEST_MAIN(tst_TFrmColaMensajes)

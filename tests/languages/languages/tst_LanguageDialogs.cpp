@@ -374,36 +374,6 @@ private Q_SLOTS:
         QCOMPARE(options->findChild<QComboBox *>(QStringLiteral("PTIdioma"))->count(), 2);
     }
 
-    // PALVORIN_SCREENSHOTS=<folder>: pictures of the three windows in both languages.
-    void screenshots()
-    {
-        const QString folder = qEnvironmentVariable("PALVORIN_SCREENSHOTS");
-        if (folder.isEmpty())
-            QSKIP("PALVORIN_SCREENSHOTS not set");
-        for (int language : {1, 2}) {
-            const QString suffix = QString::number(language) + QStringLiteral(".png");
-            TFrmConsola consola;
-            consola.language()->setLanguage(language);
-            consola.show();
-            QTest::qWait(50);
-            consola.grab().save(folder + QStringLiteral("/consola-") + suffix);
-            auto options = openedOptions();
-            options->language()->setLanguage(language);
-            options->prepare(consola.findChild<QLabel *>(QStringLiteral("JvLabel1"))->text(), language);
-            options->show();
-            QTest::qWait(50);
-            options->grab().save(folder + QStringLiteral("/opciones-") + suffix);
-            TFrmLanguages *editor = options->languagesDialog();
-            editor->setEntries(options->entries(), language);
-            editor->show();
-            QTest::qWait(50);
-            editor->grab().save(folder + QStringLiteral("/languages-") + suffix);
-            editor->nameDialog()->preset(QStringLiteral("Klingon"), 40, {});
-            editor->nameDialog()->show();
-            QTest::qWait(50);
-            editor->nameDialog()->grab().save(folder + QStringLiteral("/nlanguages-") + suffix);
-        }
-    }
 };
 
 QTEST_MAIN(TestLanguageDialogs)

@@ -284,19 +284,6 @@ void tst_ReportDocument::renderedPage()
     QVERIFY(inked(790, 808));
     QVERIFY(!inked(0, 30));
     QVERIFY(!inked(812, 842));
-    const QString shots = qEnvironmentVariable("PALVORIN_PREVIEW_SHOTS");
-    if (!shots.isEmpty()) {
-        doc.renderPage(1, 2.0).save(shots + "/ranking-page.png");
-        FakeData apps({"USUARIO", "EQUIPO", "VERSION", "PATH", "FECHA", "TIME_START", "TIME_END", "SEGUNDOS"},
-                      {"Usuario", "Equipo", "Nombre", "Ruta", "Fecha", "Hora de inicio", "Hora de fin", "Tiempo"}, 40,
-                      [](int r, int c) {
-                          const QStringList v{"usuario" + QString::number(r), "PC-" + QString::number(r % 7),
-                                              "Editor de textos con un nombre largo", "C:\\Program Files\\Editor\\editor.exe",
-                                              "12/03/2024", "09:15:00", "10:20:30", ReportDocument::durationText(r * 997)};
-                          return v[c];
-                      });
-        ReportDocument(shipped("apps_01.rtm"), apps, header()).renderPage(2, 2.0).save(shots + "/apps-page.png");
-    }
 }
 
 void tst_ReportDocument::pdfExport()
@@ -305,8 +292,6 @@ void tst_ReportDocument::pdfExport()
     const ReportDocument doc(shipped("url_00.rtm"), data, header());
     const QString file = m_dir.filePath("ranking.pdf");
     exportPdf(file, "url_00.rtm", data, header());
-    if (const QString shots = qEnvironmentVariable("PALVORIN_PREVIEW_SHOTS"); !shots.isEmpty())
-        QFile::copy(file, shots + "/ranking.pdf");
     QFile pdf(file);
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     const QByteArray bytes = pdf.readAll();

@@ -121,17 +121,6 @@ void tst_ReportPreviewWidget::firstPageOf100000Rows()
           last, preview.pageCount());
     QCOMPARE(preview.currentPage(), preview.pageCount());
     QVERIFY(preview.pageCount() > 1000);
-    if (const QString shots = qEnvironmentVariable("PALVORIN_PREVIEW_SHOTS"); !shots.isEmpty()) {
-        preview.grab().save(shots + "/preview-last.png");
-        QTest::mouseClick(child<QToolButton>(&preview, "BtnFirst"), Qt::LeftButton);
-        preview.findChild<QMenu *>("PopupZoom")->findChild<QAction *>("Ancho")->trigger();
-        preview.grab().save(shots + "/preview-width.png");
-        Rows small(3);
-        TFrmDesigner designer(&preview, ReportTemplate::load(reportTemplatePath("url_00")), QString(), &small);
-        designer.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&designer));
-        designer.grab().save(shots + "/designer.png");
-    }
 }
 
 void tst_ReportPreviewWidget::zoom()

@@ -267,31 +267,6 @@ private slots:
         QCOMPARE(m_messages.size(), 1);
     }
 
-    // A picture for a person to look at: PALVORIN_SCREENSHOT_DIR=<folder>.
-    void screenshot()
-    {
-        const QString dir = qEnvironmentVariable("PALVORIN_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            QSKIP("PALVORIN_SCREENSHOT_DIR not set");
-        const QByteArray home = qgetenv("PALVORIN_HOME");
-        qputenv("PALVORIN_HOME", qgetenv("PALVORIN_STAGE_DIR"));
-        auto d = datos(DbBackend::SQLite);
-        TFrmExcepcionesFilter dlg(*d, nullptr);
-        dlg.prepare(0, "Navegación web", "Dominio de dirección URL", day10, day10);
-        auto *tree = dlg.findChild<QTreeWidget *>("TreeView");
-        tree->setCurrentItem(tree->topLevelItem(1));
-        auto *box = dlg.findChild<QComboBox *>("cmb_aux_TabReport");
-        box->setCurrentIndex(1);
-        emit box->activated(1);
-        dlg.findChild<QPushButton *>("BtnAdd")->click();
-        dlg.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-        QTest::qWait(200);
-        dlg.grab().save(dir + "/filter-dialog.png");
-        dlg.reject();
-        qputenv("PALVORIN_HOME", home);
-    }
-
     void saveIsAtomic_data()
     {
         QTest::addColumn<DbBackend>("backend");

@@ -236,38 +236,6 @@ private slots:
         QCOMPARE(status(3), "0 Rows");
     }
 
-    // Pictures for a person to look at: PALVORIN_SCREENSHOT_DIR=<folder>.
-    void screenshots()
-    {
-        const QString dir = qEnvironmentVariable("PALVORIN_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            QSKIP("PALVORIN_SCREENSHOT_DIR not set");
-        // The staged program folder: language files, icons, report templates.
-        qputenv("PALVORIN_HOME", qgetenv("PALVORIN_STAGE_DIR"));
-        openWindow(m_fixture);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        child<QDateEdit>("DateTime_1_TabReport")->setDate(QDate(2024, 3, 10));
-        child<QDateEdit>("DateTime_2_TabReport")->setDate(QDate(2024, 3, 10));
-        const auto shot = [&](const char *name) {
-            QTest::qWait(200);
-            w->grab().save(dir + "/" + name + ".png");
-        };
-        select(1);
-        shot("grid-report1");
-        select(0);
-        shot("ranking-report0");
-        select(5);
-        shot("grid-report5");
-        select(15);
-        shot("grid-report15");
-        select(5);
-        child<QComboBox>("cmb_TabReport")->setCurrentIndex(1);
-        shot("preview-report5");
-        child<QComboBox>("cmb_TabReport")->setCurrentIndex(0);
-        qputenv("PALVORIN_HOME", m_home.path().toUtf8());
-    }
-
     // A big log shows its first screen at once and reads the rest while the window runs.
     void firstScreenThenRest()
     {

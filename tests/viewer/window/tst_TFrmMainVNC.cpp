@@ -94,12 +94,6 @@ class tst_TFrmMainVNC : public QObject
         return std::abs(a.red() - b.red()) <= 16 && std::abs(a.green() - b.green()) <= 16
             && std::abs(a.blue() - b.blue()) <= 16;
     }
-    static void screenshot(QWidget *widget, const QString &name)
-    {
-        const QByteArray dir = qgetenv("PALVORIN_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            widget->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -184,7 +178,6 @@ private Q_SLOTS:
             w->findChild<QToolButton *>(QLatin1String(button))->click();
             QCOMPARE(w->findChild<QStackedWidget *>(QStringLiteral("Pages"))->currentIndex(), page);
         }
-        screenshot(w.get(), QStringLiteral("FrmMainVNC"));
     }
 
     void paneConnectsShowsTheScreenAndStops()
@@ -214,7 +207,6 @@ private Q_SLOTS:
                                       QColor(30, 160, 90)), WaitMs);
         m_server.fill(QColor(200, 200, 40));
         QTRY_VERIFY_WITH_TIMEOUT(near(v->picture().pixelColor(3, 3), QColor(200, 200, 40)), WaitMs);
-        screenshot(w.get(), QStringLiteral("FrmMainVNC-connected"));
 
         // Connected while the one-pane page shows: sized and scaled for that page.
         choose(2, QLatin1String(Host));
@@ -311,7 +303,6 @@ private Q_SLOTS:
         QCOMPARE(zoom->width(), 320);
         // The same screen, larger than in the pane.
         QVERIFY(large->ScaledWidth() > viewer(5)->ScaledWidth());
-        screenshot(zoom, QStringLiteral("FrmResize"));
 
         zoom->cmbZoom->setCurrentIndex(0);
         Q_EMIT zoom->cmbZoom->activated(0);
@@ -405,7 +396,6 @@ private Q_SLOTS:
         dialog.EditPort->clear();
         QTest::keyClicks(dialog.EditPort, QStringLiteral("59a02"));
         QCOMPARE(dialog.EditPort->text(), QStringLiteral("5902"));
-        screenshot(&dialog, QStringLiteral("FrmConfigVNC"));
         TFrmConfigVNC::storePort(dialog.EditPort->text());
         QCOMPARE(TFrmConfigVNC::storedPort(), 5902);
         QCOMPARE(w->vncPort(), 5901);   // applies from the next start
@@ -438,8 +428,6 @@ private Q_SLOTS:
         QVERIFY(messages.at(0).endsWith(QLatin1Char('|') + warning));
         QVERIFY(prompt.isVisible());
         QCOMPARE(prompt.result(), 0);
-        if (language == 1)
-            screenshot(&prompt, QStringLiteral("FrmPass"));
         prompt.password->setText(QStringLiteral("x"));
         prompt.BtnOK->click();
         QCOMPARE(prompt.result(), int(QDialog::Accepted));
