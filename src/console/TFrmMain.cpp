@@ -188,6 +188,7 @@ void TFrmMain::construir()
     }
 
     m_supervision = new SupervisionActions(*this);
+    m_estiloMenus->aplicar(*m_supervision->JvContenidoPopupMenu());
     construirAcciones(kPaginaSupervision);
 }
 

@@ -12,14 +12,17 @@
 #include "TFrmColaMensajes.h"
 #include "TFrmMen.h"
 #include "TFrmOpen.h"
+#include "TFrmWol.h"
 #include "agentlink/AgentLink.h"
 #include "agentlink/ListaPuestos.h"
 #include "agentlink/TTareaCliente.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
@@ -87,24 +90,26 @@ private:
     bool m_iniciado{false};
 };
 
-// Answers the next choice dialog, once it is shown modally, with the given steps; counts
-// the dialogs it answered.
+// Answers the next dialog of type D (the choice dialog by default), once it is shown
+// modally, with the given steps, and closes it if they leave it open; counts the dialogs it
+// answered.
+template<typename D = TFrmOpen>
 class Respondedor
 {
 public:
-    using Pasos = std::function<void(TFrmOpen &)>;
+    using Pasos = std::function<void(D &)>;
     explicit Respondedor(Pasos pasos) : m_pasos{std::move(pasos)}
     {
         m_vigia.setInterval(10);
         QObject::connect(&m_vigia, &QTimer::timeout, [this] {
-            auto *d = qobject_cast<TFrmOpen *>(QApplication::activeModalWidget());
+            auto *d = qobject_cast<D *>(QApplication::activeModalWidget());
             if (!d || d == m_ultimo)
                 return;
             m_ultimo = d;
             ++abiertos;
             m_pasos(*d);
             if (d->isVisible())
-                d->T_escClick();
+                static_cast<QDialog *>(d)->reject();
         });
         m_vigia.start();
     }
@@ -113,11 +118,11 @@ public:
 private:
     Pasos m_pasos;
     QTimer m_vigia;
-    QPointer<TFrmOpen> m_ultimo;
+    QPointer<D> m_ultimo;
 };
 
 // Intro on the first screen, then the row, then Intro on the second.
-Respondedor::Pasos elegirEnSegunda(int fila)
+Respondedor<>::Pasos elegirEnSegunda(int fila)
 {
     return [fila](TFrmOpen &d) {
         d.T_IntroClick();
@@ -157,6 +162,8 @@ private Q_SLOTS:
     void conversacionHastaElAgente();
     void permisos_data();
     void permisos();
+    void encender_data();
+    void encender();
     void capturas();
 
 private:
@@ -342,7 +349,7 @@ void tst_SupervisionActions::apagarElegidos()
     QVERIFY(conectados({QStringLiteral("PC01")}));
     seleccionar({QStringLiteral("PC01"), QStringLiteral("PC02")});
     QString lista;
-    Respondedor r{[&](TFrmOpen &d) {
+    Respondedor<> r{[&](TFrmOpen &d) {
         lista = d.findChild<QTableWidget *>(QStringLiteral("StringGrid"))->item(0, 0)->text();
         elegirEnSegunda(modo)(d);
     }};
@@ -365,7 +372,7 @@ void tst_SupervisionActions::apagarGrupoEsperaAlPuestoSinConexion()
     QVERIFY(conectados({QStringLiteral("PC01"), QStringLiteral("PC02"), QStringLiteral("PC04")}));
     seleccionarNodo(0);
     QCOMPARE(v().nombreGrupoSeleccionado(), kAula1);
-    Respondedor r{[](TFrmOpen &d) {
+    Respondedor<> r{[](TFrmOpen &d) {
         d.findChild<QTableWidget *>(QStringLiteral("StringGrid"))->setCurrentCell(1, 0);
         d.T_IntroClick();   // one confirmation: the mode
     }};
@@ -404,7 +411,7 @@ void tst_SupervisionActions::cerrarSesionDelUsuarioElegido()
     }();
     seleccionar({QStringLiteral("PC01")});
     QStringList filas;
-    Respondedor r{[&](TFrmOpen &d) {
+    Respondedor<> r{[&](TFrmOpen &d) {
         d.T_IntroClick();
         const auto *lista = d.findChild<QTableWidget *>(QStringLiteral("StringGrid"));
         for (int i = 0; i < lista->rowCount(); ++i)
@@ -436,7 +443,7 @@ void tst_SupervisionActions::conversacionHastaElAgente()
         return std::pair{e->IdPuesto, e->Usuarios.at(1)};
     }();
     seleccionar({QStringLiteral("PC01")});
-    Respondedor r{elegirEnSegunda(1)};
+    Respondedor<> r{elegirEnSegunda(1)};
     v().supervision()->item(Accion::IniciarConversacion)->trigger();
     QCOMPARE(r.abiertos, 1);
     TFrmMen *ventana = v().colaMensajes()->BuscarConversacion(id, usuario);
@@ -473,7 +480,7 @@ void tst_SupervisionActions::permisos()
     QVERIFY(a);
     QVERIFY(conectados({QStringLiteral("PC01")}));
     seleccionar({QStringLiteral("PC01")});
-    Respondedor r{[](TFrmOpen &d) { d.T_escClick(); }};
+    Respondedor<> r{[](TFrmOpen &d) { d.T_escClick(); }};
     m_f->mensajes.clear();
     v().supervision()->item(Accion(accion))->trigger();
     QCOMPARE(r.abiertos, permitida ? 1 : 0);
@@ -482,6 +489,37 @@ void tst_SupervisionActions::permisos()
     const auto tabla = v().lista()->locked();
     for (int i = 0; i < tabla.count(); ++i)
         QCOMPARE(tabla.at(i)->EstadoComando, TTareaCliente::CommandState::Ping);
+}
+
+void tst_SupervisionActions::encender_data()
+{
+    QTest::addColumn<int>("accion");
+    QTest::addColumn<QString>("etiqueta");
+    QTest::newRow("the focused workstation") << int(Accion::EncenderEquipo) << QStringLiteral("lbl_wol_one");
+    QTest::newRow("the group") << int(Accion::EncenderEquipos) << QStringLiteral("lbl_wol");
+}
+
+// Powering on opens the wake-on-LAN dialog in power-on mode with its label; it is closed
+// without starting, so that nothing is sent.
+void tst_SupervisionActions::encender()
+{
+    QFETCH(int, accion);
+    QFETCH(QString, etiqueta);
+    arrancar();
+    seleccionar({QStringLiteral("PC02")});
+    QStringList visibles;
+    WolWorker::Task tarea{WolWorker::Task::Learn};
+    Respondedor<TFrmWol> r{[&](TFrmWol &d) {
+        tarea = d.task();
+        for (const QLabel *l : d.findChildren<QLabel *>(QRegularExpression(QStringLiteral("^lbl_"))))
+            if (l->isVisible())
+                visibles << l->objectName();
+        d.BtnCancelClick();
+    }};
+    v().supervision()->item(Accion(accion))->trigger();
+    QCOMPARE(r.abiertos, 1);
+    QCOMPARE(tarea, WolWorker::Task::PowerOn);
+    QCOMPARE(visibles, QStringList{etiqueta});
 }
 
 // Screenshots of the bars, the context menu and the choice dialog opened from them.
@@ -512,7 +550,7 @@ void tst_SupervisionActions::capturas()
     menu->hide();
 
     const auto capturar = [&](const QString &nombre, Accion accion, const std::function<void(TFrmOpen &)> &antes) {
-        Respondedor r{[&](TFrmOpen &d) {
+        Respondedor<> r{[&](TFrmOpen &d) {
             antes(d);
             QTest::qWait(200);
             d.grab().save(carpeta + u'/' + nombre + QStringLiteral(".png"));
@@ -528,6 +566,11 @@ void tst_SupervisionActions::capturas()
     capturar(QStringLiteral("open-logoff-users"), Accion::CerrarSesion, [](TFrmOpen &d) { d.T_IntroClick(); });
     seleccionar({QStringLiteral("PC03")});
     capturar(QStringLiteral("open-shutdown-locked"), Accion::ApagarEquipo, [](TFrmOpen &) {});
+    Respondedor<TFrmWol> wol{[&](TFrmWol &d) {
+        QTest::qWait(200);
+        d.grab().save(carpeta + QStringLiteral("/wol-one.png"));
+    }};
+    v().supervision()->item(Accion::EncenderEquipo)->trigger();
 }
 
 QTEST_MAIN(tst_SupervisionActions)
