@@ -14,6 +14,7 @@
 #include "MainPanels.h"
 #include "MarkedHeader.h"
 #include "NavigationPane.h"
+#include "SupervisionActions.h"
 #include "SupervisionGrid.h"
 #include "UpdatesSuspended.h"
 #include "WorkstationList.h"
@@ -193,6 +194,8 @@ void TFrmMain::construir()
         m_estado.append(panel);
     }
 
+    m_supervision = new SupervisionActions(*this);
+    m_estiloMenus->aplicar(*m_supervision->JvContenidoPopupMenu());
     construirAcciones(kPaginaSupervision);
 }
 
@@ -471,6 +474,10 @@ void TFrmMain::loadData()
             [this](int idPuesto, const QString &, const QString &usuario, const QString &texto) {
                 m_cola->MensajeEntregado(idPuesto, usuario, texto);
             });
+    connect(link, &AgentLink::actualizarAccionesSupervision, this, [this] {
+        if (!JvContenidoPanelStringGrid->isHidden())
+            ActualizarAccionesSupervision();
+    });
     connect(link, &AgentLink::agentServerStopped, this, [this](const QString &error) {
         reportFailure(QStringLiteral("Agents are no longer served"), error);
     }, Qt::QueuedConnection);
@@ -730,6 +737,7 @@ void TFrmMain::JvNavegacionTreeView1Change()
     m_selecciones.asegurar(nodo);
     JvContenidoStringGrid->setNodo(nodo);
     RefrescarRejilla();
+    ActualizarAccionesSupervision();
 }
 
 void TFrmMain::RefrescarRejilla()
@@ -820,6 +828,10 @@ void TFrmMain::construirAcciones(int pagina)
         else
             barra->hide();
     }
+    if (pagina == kPaginaSupervision) {
+        CrearAccionesSupervision();
+        ActualizarAccionesSupervision();
+    }
     m_acciones->JvAccionesResize();
 }
 
@@ -827,6 +839,37 @@ void TFrmMain::EncolarMensaje(const QString &texto, const QString &host, const Q
 {
     if (m_session)
         m_session->lista().EncolarMensaje(texto, host, usuario);
+}
+
+// --- Supervision actions -------------------------------------------------------------------
+
+void TFrmMain::CrearAccionesSupervision() { m_supervision->CrearAccionesSupervision(); }
+void TFrmMain::ActualizarAccionesSupervision() { m_supervision->ActualizarAccionesSupervision(); }
+void TFrmMain::CerrarSesionClick() { m_supervision->CerrarSesionClick(); }
+void TFrmMain::IniciarConversacionClick() { m_supervision->IniciarConversacionClick(); }
+void TFrmMain::EncenderEquipoClick() { m_supervision->EncenderEquipoClick(); }
+void TFrmMain::EncenderEquiposClick() { m_supervision->EncenderEquiposClick(); }
+void TFrmMain::ApagarEquipoClick() { m_supervision->ApagarEquipoClick(); }
+void TFrmMain::ApagarEquiposClick() { m_supervision->ApagarEquiposClick(); }
+
+void TFrmMain::CerrarSesionElegidos(const PuestosElegidos &elegidos, int fila)
+{
+    m_supervision->CerrarSesionElegidos(elegidos, fila);
+}
+
+void TFrmMain::ConversarElegidos(const PuestosElegidos &elegidos, int fila)
+{
+    m_supervision->ConversarElegidos(elegidos, fila);
+}
+
+void TFrmMain::ApagarElegidos(const PuestosElegidos &elegidos, int modo)
+{
+    m_supervision->ApagarElegidos(elegidos, modo);
+}
+
+void TFrmMain::ApagarGrupo(int modo)
+{
+    m_supervision->ApagarGrupo(modo);
 }
 
 // --- Menu --------------------------------------------------------------------------------

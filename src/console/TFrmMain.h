@@ -3,6 +3,7 @@
 #include "ConsoleImages.h"
 #include "ListaSelecciones.h"
 #include "ResizeRules.h"
+#include "agentlink/TSelPuestos.h"
 
 #include <QHostAddress>
 #include <QMainWindow>
@@ -28,6 +29,7 @@ class QLabel;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class SupervisionActions;
 class SupervisionGrid;
 class TDatos;
 class TFrmAcceso;
@@ -85,6 +87,20 @@ public:
     // The agent link's EncolarMensaje, for the conversation windows.
     void EncolarMensaje(const QString &texto, const QString &host, const QString &usuario);
 
+    // Supervision actions (SupervisionActions does the work).
+    void CrearAccionesSupervision();
+    void ActualizarAccionesSupervision();
+    void CerrarSesionClick();
+    void IniciarConversacionClick();
+    void EncenderEquipoClick();
+    void EncenderEquiposClick();
+    void ApagarEquipoClick();
+    void ApagarEquiposClick();
+    void CerrarSesionElegidos(const PuestosElegidos &elegidos, int fila);
+    void ConversarElegidos(const PuestosElegidos &elegidos, int fila);
+    void ApagarElegidos(const PuestosElegidos &elegidos, int modo);
+    void ApagarGrupo(int modo);
+
     // Menu handlers.
     void PreferenciasClick();
     void CambiodeSupervisorClick();
@@ -129,6 +145,8 @@ public:
     DesktopLayout &desktop() const { return *m_desktop; }
     ListaSelecciones &selecciones() { return m_selecciones; }
     TFrmAcceso *acceso() const { return m_acceso; }
+    TDatos *datos() const { return m_datos; }
+    SupervisionActions *supervision() const { return m_supervision; }
 
 signals:
     // Loading ended (after the login) or the login was cancelled.
@@ -203,6 +221,7 @@ private:
     MarkedHeader *JvContenidoHeaderStringGrid{nullptr};
     SupervisionGrid *JvContenidoStringGrid{nullptr};
     ActionsPanel *m_acciones{nullptr};
+    SupervisionActions *m_supervision{nullptr};
     ConversationsPanel *JvMensajes{nullptr};
     TFrmColaMensajes *m_cola{nullptr};
     QList<QLabel *> m_estado;

@@ -249,14 +249,17 @@ void tst_AgentConsole::unknownHostAndBadCommandsAreHarmless()
         e.EstadoComando = TTareaCliente::CommandState::LogOff;
         return 0;
     });
-    QTRY_COMPARE_WITH_TIMEOUT(m_console->read([](TTareaCliente &e) { return e.Comando; }), u"PING\t"_qs, 5000);
+    // Each order waits in the entry until a reply has carried it to the agent.
+    const auto carried = [this] {
+        return m_console->read([](TTareaCliente &e) { return e.EstadoComando == TTareaCliente::CommandState::Ping; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(carried(), 5000);
     m_console->read([](TTareaCliente &e) {
         e.ModoApagado = 7;
         e.EstadoComando = TTareaCliente::CommandState::ShutDown;
         return 0;
     });
-    QTRY_COMPARE_WITH_TIMEOUT(m_console->read([](TTareaCliente &e) { return e.Comando; }), u"OFF\t7"_qs, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_console->read([](TTareaCliente &e) { return e.Comando; }), u"PING\t"_qs, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(carried(), 5000);
     const quint64 after = m_console->link->SS.messages();
     QTRY_VERIFY_WITH_TIMEOUT(m_console->link->SS.messages() >= after + 3, 10000);
     QCOMPARE(recorded(), QStringList{});

@@ -282,10 +282,17 @@ void ListaPuestos::ApagarElegidos(const PuestosElegidos &elegidos, int modo)
 {
     QMutexLocker bloqueo{&m_lock};
     for (const TSelPuestos &elegido : elegidos) {
-        if (TTareaCliente *entrada = entryAt(elegido.Indice)) {
-            entrada->ModoApagado = modo;
-            entrada->EstadoComando = TTareaCliente::CommandState::ShutDown;
-        }
+        if (TTareaCliente *entrada = entryAt(elegido.Indice))
+            entrada->ordenarApagado(modo);
+    }
+}
+
+void ListaPuestos::ApagarGrupo(const QString &nombreGrupo, int modo)
+{
+    QMutexLocker bloqueo{&m_lock};
+    for (const auto &entrada : m_entries) {
+        if (nombreGrupo.isEmpty() || entrada->NombreGrupo == nombreGrupo)
+            entrada->ordenarApagado(modo);
     }
 }
 
@@ -294,10 +301,8 @@ void ListaPuestos::CerrarSesionElegidos(const PuestosElegidos &elegidos, int fil
     QMutexLocker bloqueo{&m_lock};
     for (const TSelPuestos &elegido : elegidos) {
         TTareaCliente *entrada = entryAt(elegido.Indice);
-        if (entrada && fila >= 0 && fila < entrada->Usuarios.size()) {
-            entrada->UsuarioDestino = entrada->Usuarios.at(fila);
-            entrada->EstadoComando = TTareaCliente::CommandState::LogOff;
-        }
+        if (entrada && fila >= 0 && fila < entrada->Usuarios.size())
+            entrada->ordenarCierreSesion(entrada->Usuarios.at(fila));
     }
 }
 

@@ -96,10 +96,13 @@ public:
     void BorrarGrupo(const QString &nombre);
     void AsignarGrupo(int idPuesto, const QString &nombre);   // empty: the tree's root
 
-    // Commands set by the actions; the pumps build them in their next cycle. EncolarMensaje
-    // queues the line behind those already written, addressed to the given user.
+    // Commands set by the actions; the pumps build them in their next cycle and each waits
+    // in its entry until a reply has carried it to the agent. EncolarMensaje queues the
+    // line behind those already written, addressed to the given user.
     void EncolarMensaje(const QString &texto, const QString &host, const QString &usuario);
     void ApagarElegidos(const PuestosElegidos &elegidos, int modo);
+    // Every entry of the group (NombreGrupo), connected or not; an empty name: every entry.
+    void ApagarGrupo(const QString &nombreGrupo, int modo);
     void CerrarSesionElegidos(const PuestosElegidos &elegidos, int fila);
 
     quint64 ciclosBomba() const;

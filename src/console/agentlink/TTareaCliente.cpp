@@ -2,6 +2,7 @@
 
 #include "AgentMessage.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -9,6 +10,7 @@ bool TTareaCliente::ejecutarCiclo()
 {
     switch (EstadoComando) {
     case CommandState::Ping:
+        m_ordenOfrecida.reset();
         if (MensajesSalientes.empty()) {
             Comando = QStringLiteral("PING\t");
             m_mensajeOfrecido = false;
@@ -18,6 +20,7 @@ bool TTareaCliente::ejecutarCiclo()
         EstadoComando = CommandState::Message;
         [[fallthrough]];
     case CommandState::Message:
+        m_ordenOfrecida.reset();
         if (!MensajesSalientes.empty()) {
             // Offered until a reply carries it (comandoEnviado), then the next one.
             UsuarioDestino = MensajesSalientes.front().usuario;
@@ -31,14 +34,15 @@ bool TTareaCliente::ejecutarCiclo()
         Comando = QStringLiteral("MSG\t") + UsuarioDestino + u'\t' + TextoMensaje;
         break;
     case CommandState::ShutDown:
+        // Offered cycle after cycle until a reply carries it (comandoEnviado).
         Comando = QStringLiteral("OFF\t") + QString::number(ModoApagado);
         m_mensajeOfrecido = false;
-        EstadoComando = stateAfterCommand();
+        m_ordenOfrecida = EstadoComando;
         break;
     case CommandState::LogOff:
         Comando = QStringLiteral("LOGOUT\t") + UsuarioDestino;
         m_mensajeOfrecido = false;
-        EstadoComando = stateAfterCommand();
+        m_ordenOfrecida = EstadoComando;
         break;
     default:
         break;
@@ -108,11 +112,53 @@ void TTareaCliente::encolarMensaje(const QString &usuario, const QString &texto)
         EstadoComando = CommandState::Message;
 }
 
+void TTareaCliente::ordenarApagado(int modo)
+{
+    ModoApagado = modo;
+    if (EstadoComando == CommandState::ShutDown && m_ordenOfrecida)
+        m_ordenOfrecida.reset();   // the new mode is built in the next cycle, not lost to a carry of the old one
+    EstadoComando = CommandState::ShutDown;
+    m_cierresPendientes.clear();
+}
+
+void TTareaCliente::ordenarCierreSesion(const QString &usuario)
+{
+    if (EstadoComando == CommandState::ShutDown)
+        return;
+    if (EstadoComando == CommandState::LogOff) {
+        if (usuario != UsuarioDestino
+            && std::find(m_cierresPendientes.cbegin(), m_cierresPendientes.cend(), usuario) == m_cierresPendientes.cend())
+            m_cierresPendientes.push_back(usuario);
+        return;
+    }
+    UsuarioDestino = usuario;
+    EstadoComando = CommandState::LogOff;
+}
+
+void TTareaCliente::ordenLlevada()
+{
+    const CommandState llevada = *std::exchange(m_ordenOfrecida, std::nullopt);
+    if (EstadoComando != llevada)
+        return;   // another order came meanwhile; it is built in the next cycle
+    if (llevada == CommandState::LogOff && !m_cierresPendientes.empty()) {
+        UsuarioDestino = std::move(m_cierresPendientes.front());
+        m_cierresPendientes.pop_front();
+        return;
+    }
+    EstadoComando = stateAfterCommand();
+}
+
 std::optional<TTareaCliente::MensajeSaliente> TTareaCliente::comandoEnviado()
 {
+    if (m_ordenOfrecida) {
+        ordenLlevada();
+        Comando = QStringLiteral("PING\t");
+        return std::nullopt;
+    }
     if (!m_mensajeOfrecido)
         return std::nullopt;
     m_mensajeOfrecido = false;
+    Comando = QStringLiteral("PING\t");
     MensajeSaliente llevado = std::move(MensajesSalientes.front());
     MensajesSalientes.pop_front();
     if (MensajesSalientes.empty() && EstadoComando == CommandState::Message)

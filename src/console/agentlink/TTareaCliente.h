@@ -81,8 +81,16 @@ public:
     // Queues a line for the user (table lock held). A pending shut-down or log-off is kept
     // and goes first; the line follows it.
     void encolarMensaje(const QString &usuario, const QString &texto);
+    // The supervisor's orders (table lock held). An order stays in the entry, offered in
+    // every reply, until a reply has carried it: a workstation that is not connected gets
+    // it when its agent speaks again. A shut-down ends every session, so it replaces a
+    // pending log-off and a log-off does not replace it; log-offs of several users of one
+    // workstation are carried one after the other.
+    void ordenarApagado(int modo);
+    void ordenarCierreSesion(const QString &usuario);
     // A reply has carried `Comando` to the agent (table lock held). Returns the written line
-    // it carried for the first time, which then leaves the queue.
+    // it carried for the first time, which then leaves the queue. A line or an order that
+    // has been carried is not offered again: until the next cycle the entry answers "PING".
     std::optional<MensajeSaliente> comandoEnviado();
     // Takes the received chat lines out, with the number dropped since the last time.
     QStringList tomarEntrantes(int *descartadas = nullptr);
@@ -119,10 +127,15 @@ private:
     bool m_quitado{false};
     // `Comando` carries the first of MensajesSalientes and no reply has carried it yet.
     bool m_mensajeOfrecido{false};
+    // `Comando` carries this order (shut-down or log-off) and no reply has carried it yet.
+    std::optional<CommandState> m_ordenOfrecida;
+    // Log-offs ordered while another one waited, in order.
+    std::deque<QString> m_cierresPendientes;
     qsizetype m_caracteresEntrantes{0};
     int m_entrantesDescartadas{0};
 
     void anadirEntrante(QStringView linea);
+    void ordenLlevada();
     CommandState stateAfterCommand() const
     {
         return MensajesSalientes.empty() ? CommandState::Ping : CommandState::Message;

@@ -27,6 +27,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "palvorin-agent-sim: no agents to simulate\n");
         return 1;
     }
+    // One line per command obeyed, seen at once by whoever reads the output through a pipe.
+    if (!options.quiet)
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
     AgentSimulator simulator{options};
     return simulator.run();
 }

@@ -138,7 +138,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const bool hayLineas = !entrada.MensajesSalientes.empty();
             entrada.ejecutarCiclo();
             check(entrada.Fallos > 0);
-            const auto despues = hayLineas ? TTareaCliente::CommandState::Message : TTareaCliente::CommandState::Ping;
             switch (estado) {
             case TTareaCliente::CommandState::Ping:
             case TTareaCliente::CommandState::Message:
@@ -153,13 +152,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                     check(entrada.EstadoComando == TTareaCliente::CommandState::Ping);
                 }
                 break;
+            // An order stays pending until a reply carries it.
             case TTareaCliente::CommandState::ShutDown:
                 check(entrada.Comando == QStringLiteral("OFF\t") + QString::number(entrada.ModoApagado));
-                check(entrada.EstadoComando == despues);
+                check(entrada.EstadoComando == estado);
                 break;
             case TTareaCliente::CommandState::LogOff:
                 check(entrada.Comando == QStringLiteral("LOGOUT\t") + entrada.UsuarioDestino);
-                check(entrada.EstadoComando == despues);
+                check(entrada.EstadoComando == estado);
                 break;
             default:
                 check(entrada.Comando == anterior && entrada.EstadoComando == estado);
@@ -174,8 +174,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const QByteArray cp1252 = AgentMessage::respuesta(comando, true);
             check(cp1252.size() == comando.size() + 1 && cp1252.endsWith('\r'));
             check(AgentMessage::respuesta(comando, false).endsWith('\r'));
+            const auto estadoAntes = entrada.EstadoComando;
             const auto llevado = entrada.comandoEnviado();
             const std::size_t despues = entrada.MensajesSalientes.size();
+            // What a reply carried is not offered again; an order carried gives way to the
+            // written lines or the resting state.
+            check(entrada.Comando == comando || entrada.Comando == QStringLiteral("PING\t"));
+            if (entrada.Comando != comando && !llevado && (estadoAntes == TTareaCliente::CommandState::ShutDown
+                                                          || estadoAntes == TTareaCliente::CommandState::LogOff))
+                check(entrada.EstadoComando == estadoAntes
+                      || entrada.EstadoComando == (entrada.MensajesSalientes.empty() ? TTareaCliente::CommandState::Ping
+                                                                                      : TTareaCliente::CommandState::Message));
             check(despues == antes || despues + 1 == antes);
             check(llevado.has_value() == (despues + 1 == antes));
             if (llevado) {

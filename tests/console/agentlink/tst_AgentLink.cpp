@@ -75,6 +75,7 @@ private slots:
     void sinRespuesta_data();
     void sinRespuesta();
     void apagadoUnCiclo();
+    void ordenEsperaAlPuestoSinConexion();
     void dosLineasDeChatEnUnPeriodo();
     void lineaDeChatNoCancelaUnaOrden_data();
     void lineaDeChatNoCancelaUnaOrden();
@@ -166,6 +167,20 @@ void tst_AgentLink::apagadoUnCiclo()
     QCOMPARE(siguienteRespuesta(agente, ping, "OFF\t1\r"), QByteArray("PING\t\r"));
 }
 
+// An order for a workstation whose agent is away waits in its entry through any number of
+// cycles and reaches the agent with its first message, once.
+void tst_AgentLink::ordenEsperaAlPuestoSinConexion()
+{
+    Consola c{{"pc01"}, 10};
+    c.lista->ApagarElegidos({{QStringLiteral("pc01"), 0, {}}}, 1);
+    c.lista->IniciarBombas();
+    QTRY_VERIFY_WITH_TIMEOUT(c.lista->ciclosBomba() >= 2 * TTareaCliente::kLimiteFallos, 30000);
+    QVERIFY(c.leer([&] { return c.entrada(0).SinConexion; }));
+    AgenteDePrueba agente{c.puerto()};
+    QCOMPARE(agente.pedir("PC01\tx\tPING\t"), QByteArray("OFF\t1\r"));
+    QCOMPARE(agente.pedir("PC01\tx\tPING\t"), QByteArray("PING\t\r"));
+}
+
 void tst_AgentLink::dosLineasDeChatEnUnPeriodo()
 {
     Consola c{{"pc01", "pc02"}};
@@ -218,8 +233,8 @@ void tst_AgentLink::lineaDeChatNoCancelaUnaOrden()
     QCOMPARE(recibidos.count(), 1);
 }
 
-// Lines written faster than the pump's cycle all reach the agent, in order, each to the user
-// its conversation names; a cycle in which the agent sends nothing skips none.
+// Lines written faster than the pump's cycle all reach the agent, in order, once each, each
+// to the user its conversation names; a cycle in which the agent sends nothing skips none.
 void tst_AgentLink::lineasEscritasLleganEnOrden()
 {
     Consola c{{"pc01"}, 20};
@@ -238,16 +253,17 @@ void tst_AgentLink::lineasEscritasLleganEnOrden()
     c.lista->IniciarBombas();
     // Let cycles pass unanswered (fewer than would mark it silent) before the agent speaks.
     QTRY_VERIFY_WITH_TIMEOUT(c.lista->ciclosBomba() >= 3, 30000);
-    QList<QByteArray> distintas;
+    // Each line is carried once: the replies between them are pings.
+    QList<QByteArray> lineas;
     QDeadlineTimer plazo{30000};
-    while (!plazo.hasExpired() && distintas.size() < 4) {
+    while (!plazo.hasExpired() && lineas.size() < 3) {
         const QByteArray respuesta = agente.pedir("PC01\tx\tPING\t");
-        if (distintas.isEmpty() || distintas.last() != respuesta)
-            distintas << respuesta;
+        if (respuesta != "PING\t\r")
+            lineas << respuesta;
         QCoreApplication::processEvents();   // repaints a pump may wait for
     }
-    QCOMPARE(distintas, (QList<QByteArray>{"MSG\tana\tuno\r", "MSG\teva\tdos\r", "MSG\tana\ttres\r",
-                                           "PING\t\r"}));
+    QCOMPARE(lineas, (QList<QByteArray>{"MSG\tana\tuno\r", "MSG\teva\tdos\r", "MSG\tana\ttres\r"}));
+    QCOMPARE(agente.pedir("PC01\tx\tPING\t"), QByteArray("PING\t\r"));
     QTRY_COMPARE_WITH_TIMEOUT(entregados, (QStringList{"pc01 ana uno", "pc01 eva dos", "pc01 ana tres"}), 30000);
 }
 

@@ -114,8 +114,9 @@ void tst_AgentMessage::ciclo_data()
 
     QTest::newRow("0 ping") << 0 << "PING\t" << 0;
     QTest::newRow("1 message") << 1 << "MSG\tana\thola, ¿qué tal?" << 0;
-    QTest::newRow("2 shut down") << 2 << "OFF\t1" << 0;
-    QTest::newRow("6 log off") << 6 << "LOGOUT\tana" << 0;
+    // An order stays until a reply carries it.
+    QTest::newRow("2 shut down") << 2 << "OFF\t1" << 2;
+    QTest::newRow("6 log off") << 6 << "LOGOUT\tana" << 6;
     QTest::newRow("3 keeps the command") << 3 << "anterior" << 3;
     QTest::newRow("255 keeps the command") << 255 << "anterior" << 255;
 }

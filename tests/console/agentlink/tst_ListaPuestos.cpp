@@ -17,6 +17,8 @@ private slots:
     void ordenarPuestos();
     void grupos();
     void acciones();
+    void ordenesEsperanAlAgente_data();
+    void ordenesEsperanAlAgente();
     void bombaDetenidaNoConstruyeNada();
 };
 
@@ -195,6 +197,7 @@ void tst_ListaPuestos::acciones()
     QCOMPARE(a.UsuarioDestino, QStringLiteral("ana"));
     a.ejecutarCiclo();
     QCOMPARE(a.Comando, QStringLiteral("LOGOUT\tana"));
+    a.comandoEnviado();
     a.ejecutarCiclo();
     QCOMPARE(a.Comando, u"MSG\tluis\tadiós"_qs);
     a.comandoEnviado();
@@ -212,6 +215,76 @@ void tst_ListaPuestos::acciones()
     QCOMPARE(int(a.EstadoComando), int(TTareaCliente::CommandState::ShutDown));
     QCOMPARE(int(b.EstadoComando), int(TTareaCliente::CommandState::ShutDown));
     QCOMPARE(b.ModoApagado, 1);
+
+    // A group's shut-down reaches its entries only; no name reaches every entry.
+    a.EstadoComando = b.EstadoComando = TTareaCliente::CommandState::Ping;
+    a.NombreGrupo = QStringLiteral("Aula 1");
+    lista.ApagarGrupo(QStringLiteral("Aula 1"), 0);
+    QCOMPARE(int(a.EstadoComando), int(TTareaCliente::CommandState::ShutDown));
+    QCOMPARE(a.ModoApagado, 0);
+    QCOMPARE(int(b.EstadoComando), 0);
+    lista.ApagarGrupo(QString(), 1);
+    QCOMPARE(int(b.EstadoComando), int(TTareaCliente::CommandState::ShutDown));
+    QCOMPARE(a.ModoApagado, 1);
+}
+
+void tst_ListaPuestos::ordenesEsperanAlAgente_data()
+{
+    // Steps: "apagar M", "cerrar USER", "msg USER TEXT" order or write; "ciclo" runs a pump
+    // cycle; "llevar" is a reply, whose Comando is noted before it is carried.
+    QTest::addColumn<QStringList>("pasos");
+    QTest::addColumn<QStringList>("llevados");
+    const auto pasos = [](const char *texto) { return QString::fromUtf8(texto).split(u','); };
+    QTest::newRow("waits through silent cycles")
+        << pasos("apagar 1,ciclo,ciclo,ciclo,ciclo,ciclo,ciclo,ciclo,ciclo,llevar,ciclo,llevar")
+        << QStringList{"OFF\t1", "PING\t"};
+    QTest::newRow("carried once")
+        << pasos("apagar 0,ciclo,llevar,llevar,ciclo,llevar") << QStringList{"OFF\t0", "PING\t", "PING\t"};
+    QTest::newRow("two users logged off in turn")
+        << pasos("cerrar ana,cerrar luis,cerrar ana,ciclo,ciclo,llevar,ciclo,llevar,ciclo,llevar")
+        << QStringList{"LOGOUT\tana", "LOGOUT\tluis", "PING\t"};
+    QTest::newRow("shut-down replaces a log-off")
+        << pasos("cerrar ana,cerrar luis,apagar 1,ciclo,llevar,ciclo,llevar") << QStringList{"OFF\t1", "PING\t"};
+    QTest::newRow("log-off leaves a shut-down")
+        << pasos("apagar 1,cerrar ana,ciclo,llevar,ciclo,llevar") << QStringList{"OFF\t1", "PING\t"};
+    QTest::newRow("new mode while the old is offered")
+        << pasos("apagar 0,ciclo,apagar 1,llevar,ciclo,llevar,ciclo,llevar")
+        << QStringList{"OFF\t0", "OFF\t1", "PING\t"};
+    QTest::newRow("shut-down while a log-off is offered")
+        << pasos("cerrar ana,ciclo,apagar 1,llevar,ciclo,llevar,ciclo,llevar")
+        << QStringList{"LOGOUT\tana", "OFF\t1", "PING\t"};
+    QTest::newRow("written line waits behind the order")
+        << pasos("msg ana hola,apagar 1,ciclo,llevar,ciclo,llevar,ciclo,llevar")
+        << QStringList{"OFF\t1", "MSG\tana\thola", "PING\t"};
+    QTest::newRow("order while a line is offered")
+        << pasos("msg ana hola,ciclo,cerrar ana,llevar,ciclo,llevar,ciclo,llevar")
+        << QStringList{"MSG\tana\thola", "LOGOUT\tana", "PING\t"};
+}
+
+// An order stays in the entry until a reply carries it, however many cycles pass, and is
+// carried once; orders given meanwhile are neither lost nor mixed up.
+void tst_ListaPuestos::ordenesEsperanAlAgente()
+{
+    QFETCH(QStringList, pasos);
+    QFETCH(QStringList, llevados);
+    TTareaCliente e;
+    QStringList vistos;
+    for (const QString &paso : std::as_const(pasos)) {
+        const QStringList p = paso.split(u' ');
+        if (p[0] == u"apagar")
+            e.ordenarApagado(p[1].toInt());
+        else if (p[0] == u"cerrar")
+            e.ordenarCierreSesion(p[1]);
+        else if (p[0] == u"msg")
+            e.encolarMensaje(p[1], p[2]);
+        else if (p[0] == u"ciclo")
+            e.ejecutarCiclo();
+        else {
+            vistos << e.Comando;
+            e.comandoEnviado();
+        }
+    }
+    QCOMPARE(vistos, llevados);
 }
 
 void tst_ListaPuestos::bombaDetenidaNoConstruyeNada()

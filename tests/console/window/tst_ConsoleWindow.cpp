@@ -485,7 +485,8 @@ void tst_ConsoleWindow::tabulador()
     barras->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), barras);
     const int lineas = v.panelAcciones()->numeroLineas();
-    QCOMPARE(lineas, 3);   // three shown bars, no items yet
+    // Three shown bars; row 1 (not connected) is offered power-on, and the group its two actions.
+    QCOMPARE(lineas, 3 + 3);
     QTest::keyClick(barras, Qt::Key_Down);
     QCOMPARE(v.panelAcciones()->marca(), 0);
     QTest::keyClick(barras, Qt::Key_Up);
@@ -846,7 +847,7 @@ void tst_ConsoleWindow::ruedaPorMuescas()
     QTest::keyClick(barras, Qt::Key_Down);
     QCOMPARE(p.marca(), 0);
     const int lineas = p.numeroLineas();
-    QCOMPARE(lineas, 3 + 6);
+    QCOMPARE(lineas, 3 + 2 + 6);   // bars, the group's two actions offered, the items added
     for (const int giro : giros) {
         QWheelEvent rueda(QPointF(5, 5), barras->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, giro), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -892,10 +893,11 @@ void tst_ConsoleWindow::marcaEnBarraDesplazada()
     QCOMPARE(b0.marca(), 1);
     QTest::keyClick(barras, Qt::Key_Return);
     QCOMPARE(ejecutadas, (QStringList{"item 2", "item 3"}));
-    // Up from the first line wraps to the last line on screen: the header of the last bar.
+    // Up from the first line wraps to the last line on screen: the last bar's second item (the
+    // group's two actions are offered).
     QTest::keyClick(barras, Qt::Key_Up);
     QCOMPARE(p.marca(), p.numeroLineas() - 4 - 1);
-    QCOMPARE(p.barra(2)->marca(), 0);
+    QCOMPARE(p.barra(2)->marca(), 2);
     QCOMPARE(b0.marca(), -1);
 }
 
