@@ -9,6 +9,7 @@
 #include "LogindExecutor.h"
 #include "LogDatabase.h"
 #include "LogindSessionSource.h"
+#include "MemoryTuning.h"
 #include "RecordingExecutor.h"
 #include "SdBusLogindCalls.h"
 #include "SpoolSender.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -27,8 +29,16 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+namespace {
+
+// Start-up (configuration, first session reading, first connection attempt) is over by then.
+constexpr int kStartUpMs = 3000;
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    MemoryTuning::configure();
     // SIGTERM and SIGINT end the event loop cleanly (through a descriptor, not a handler).
     sigset_t mask;
     sigemptyset(&mask);
@@ -109,6 +119,9 @@ int main(int argc, char *argv[])
 
     if (!service.start() && config.consoleHost.isEmpty())
         return 2;
+
+    // What start-up allocated and freed goes back to the system; the idle service keeps little.
+    QTimer::singleShot(kStartUpMs, &app, &MemoryTuning::release);
 
     const int signals = ::signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC);
     QSocketNotifier stop{signals, QSocketNotifier::Read};
