@@ -70,20 +70,24 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // logind's manager on the system bus, shared by the sessions and the commands.
+    const bool fileSource = config.sessionSource.startsWith(u"file:");
+    const bool recordingExecutor = config.executor.startsWith(u"record:");
+    std::unique_ptr<SdBusLogindCalls> logind;
+    if (!fileSource || !recordingExecutor)
+        logind = std::make_unique<SdBusLogindCalls>();
+
     std::unique_ptr<SessionSource> source;
-    if (config.sessionSource.startsWith(u"file:"))
+    if (fileSource)
         source = std::make_unique<FileSessionSource>(config.sessionSource.sliced(5));
     else
-        source = std::make_unique<LogindSessionSource>();
+        source = std::make_unique<LogindSessionSource>(logind.get());
 
-    std::unique_ptr<LogindCalls> calls;
     std::unique_ptr<CommandExecutor> executor;
-    if (config.executor.startsWith(u"record:")) {
+    if (recordingExecutor)
         executor = std::make_unique<RecordingExecutor>(config.executor.sliced(7));
-    } else {
-        calls = std::make_unique<SdBusLogindCalls>();
-        executor = std::make_unique<LogindExecutor>(*calls);
-    }
+    else
+        executor = std::make_unique<LogindExecutor>(*logind);
 
     if (!config.stateDir.isEmpty())
         QDir{}.mkpath(config.stateDir);
