@@ -10,7 +10,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <systemd/sd-bus.h>
@@ -75,6 +78,7 @@ private Q_SLOTS:
     void commands_data();
     void commands();
     void refusalReported();
+    void agentProcess();
 
 private:
     // The test's own connection to the private bus, to steer the mock.
@@ -328,6 +332,63 @@ void tst_LogindBus::refusalReported()
     LogindExecutor executor{bus};
     QVERIFY(!executor.shutDown(0));
     replace("");
+}
+
+// The agent itself, with logind's session source and executor, the mock as its system bus and
+// the test as its console on 127.0.0.1: the mocked users reach the report, and the console's
+// LOGOUT and OFF reach logind. The sessions have no terminal, so no notice is written to one.
+void tst_LogindBus::agentProcess()
+{
+    addSession(u"c11"_s, 0, u"root"_s, true);
+    setProperty(u"c11"_s, "Type", u"x11"_s);
+    addSession(u"c12"_s, 65534, u"nobody"_s, true);
+
+    QTcpServer console;
+    QVERIFY(console.listen(QHostAddress::LocalHost));
+    QByteArray lastMessage;
+    QByteArray command;   // the next reply's command, given once
+    QTcpSocket *agentSocket = nullptr;
+    connect(&console, &QTcpServer::newConnection, this, [&] {
+        agentSocket = console.nextPendingConnection();
+        connect(agentSocket, &QTcpSocket::readyRead, this, [&, socket = agentSocket] {
+            lastMessage = socket->readAll();
+            socket->write(std::exchange(command, {}) + '\r');
+        });
+    });
+
+    QFile config{m_dir.filePath(u"agent.conf"_s)};
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("[agent]\nConsoleHost=127.0.0.1\nPort=" + QByteArray::number(console.serverPort())
+                 + "\nHostName=buspc\nInterval=100\nNoticeSeconds=0\nSocketPath=" + m_dir.filePath(u"helpers.sock"_s).toUtf8()
+                 + "\nStateDir=" + m_dir.filePath(u"state"_s).toUtf8() + "\n");
+    config.close();
+    QProcess agent;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_s, QString::fromUtf8(m_address));
+    agent.setProcessEnvironment(env);
+    agent.setProcessChannelMode(QProcess::ForwardedChannels);
+    agent.start(qEnvironmentVariable("PALVORIN_STAGE_DIR") + u"/palvorin-agent"_s, {u"--config"_s, config.fileName()});
+    QVERIFY(agent.waitForStarted(5000));
+    const auto stopAgent = qScopeGuard([&] {
+        agent.terminate();
+        if (!agent.waitForFinished(5000))
+            agent.kill();
+    });
+
+    // Session report: one line per session, the user first.
+    QTRY_VERIFY_WITH_TIMEOUT(lastMessage.contains("\troot\t") && lastMessage.contains("\rnobody\t"), 10000);
+    QVERIFY2(lastMessage.startsWith("buspc\tbuspc\t"), lastMessage.constData());
+
+    command = "LOGOUT\tnobody";
+    QTRY_COMPARE(powerCalls(), QStringList{u"TerminateUser 65534"_s});
+    command = "OFF\t1";
+    QTRY_COMPARE(powerCalls(), (QStringList{u"TerminateUser 65534"_s, u"Reboot False"_s}));
+    command = "OFF\t0";
+    QTRY_COMPARE(powerCalls(), (QStringList{u"TerminateUser 65534"_s, u"Reboot False"_s, u"PowerOff False"_s}));
+    QCOMPARE(agent.state(), QProcess::Running);
+
+    for (const QString &id : {u"c11"_s, u"c12"_s})
+        removeSession(id);
 }
 
 QTEST_GUILESS_MAIN(tst_LogindBus)
