@@ -62,8 +62,7 @@ struct StreamSocket::Lookup
     {
         addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
-        hints.ai_flags = AI_ADDRCONFIG;
+        hints.ai_socktype = SOCK_STREAM;   // no AI_ADDRCONFIG: a computer with loopback alone still reaches 127.0.0.1
         addrinfo *found = nullptr;
         const int r = ::getaddrinfo(host.constData(), service.constData(), &hints, &found);
         if (r != 0) {
@@ -230,16 +229,18 @@ void StreamSocket::readable()
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             break;
         const QString why = systemError(errno);
+        const quint64 connection = m_connection;
         if (!m_in.isEmpty())
             Q_EMIT readyRead();
-        fail(why);
+        if (m_connection == connection)
+            fail(why);
         return;
     }
-    // The socket may be closed or reused by the receiver of readyRead.
-    const int fd = m_fd;
+    // The receiver of readyRead may close the socket, or even connect it again.
+    const quint64 connection = m_connection;
     if (!m_in.isEmpty())
         Q_EMIT readyRead();
-    if (closed && m_fd == fd && m_fd >= 0) {
+    if (closed && m_connection == connection && m_fd >= 0) {
         closeDescriptor();
         Q_EMIT disconnected();
     }
@@ -293,6 +294,7 @@ void StreamSocket::closeDescriptor()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    ++m_connection;
     m_state = State::Unconnected;
     m_out.clear();
 }

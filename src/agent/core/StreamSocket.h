@@ -65,6 +65,7 @@ private:
 
     State m_state{State::Unconnected};
     int m_fd{-1};
+    quint64 m_connection{0};   // counts closings: tells a connection from the next one
     std::unique_ptr<QSocketNotifier> m_readNotifier;
     std::unique_ptr<QSocketNotifier> m_writeNotifier;
     std::shared_ptr<Lookup> m_lookup;
