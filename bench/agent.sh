@@ -8,6 +8,9 @@
 #      core per window (from the threads' schedstat run times) and RSS, medians;
 #   2. title changes: CHANGES changes of the active window's title at random moments,
 #      each timed until a session report carries it to the console.
+#      A change waits for the next report, and the agent sends one every kSendShare (90 %)
+#      of the interval: the latency is spread evenly up to that send period (0.9 s at 1 s),
+#      so p99 and max stay just under it, within one interval.
 # The last line: idle_cpu_pct=... rss_mb=... title_latency_ms_p99=... (the service's figures),
 # followed by its proportional and private memory, the helper's and the baseline's figures.
 #
@@ -131,5 +134,7 @@ echo "agent.sh: $latency (interval ${INTERVAL_MS} ms)" >&2
 p99=$(grep -o 'title_latency_ms_p99=[0-9.]*' <<<"$latency" | cut -d= -f2)
 p50=$(grep -o 'title_latency_ms_p50=[0-9.]*' <<<"$latency" | cut -d= -f2)
 missed=$(grep -o 'missed=[0-9]*' <<<"$latency" | cut -d= -f2)
+pmax=$(grep -o 'title_latency_ms_max=[0-9.]*' <<<"$latency" | cut -d= -f2)
+shared=$(awk -v r="$agent_rss" -v p="$agent_priv" 'BEGIN {printf "%.2f", r - p}')
 ratio=$(awk -v a="$agent_cpu" -v b="$base_cpu" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "inf"}')
-echo "idle_cpu_pct=$agent_cpu rss_mb=$agent_rss title_latency_ms_p99=$p99 title_latency_ms_p50=$p50 missed=$missed pss_mb=$agent_pss private_mb=$agent_priv helper_idle_cpu_pct=$helper_cpu helper_rss_mb=$helper_rss helper_pss_mb=$helper_pss baseline_idle_cpu_pct=$base_cpu baseline_rss_mb=$base_rss baseline_pss_mb=$base_pss cpu_vs_baseline=$ratio"
+echo "idle_cpu_pct=$agent_cpu rss_mb=$agent_rss title_latency_ms_p99=$p99 title_latency_ms_p50=$p50 title_latency_ms_max=$pmax interval_ms=$INTERVAL_MS missed=$missed pss_mb=$agent_pss private_mb=$agent_priv shared_mb=$shared helper_idle_cpu_pct=$helper_cpu helper_rss_mb=$helper_rss helper_pss_mb=$helper_pss baseline_idle_cpu_pct=$base_cpu baseline_rss_mb=$base_rss baseline_pss_mb=$base_pss cpu_vs_baseline=$ratio"

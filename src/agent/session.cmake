@@ -11,7 +11,7 @@ file(GLOB AGENT_SESSION_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/se
 list(FILTER AGENT_SESSION_SOURCES EXCLUDE REGEX "/main\\.cpp$")
 add_library(palvorin_agentsession STATIC ${AGENT_SESSION_SOURCES})
 target_include_directories(palvorin_agentsession PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/session)
-target_link_libraries(palvorin_agentsession PUBLIC palvorin_agentcore Qt6::Widgets)
+target_link_libraries(palvorin_agentsession PUBLIC palvorin_agentcore Qt6::Widgets Qt6::Network)
 target_compile_options(palvorin_agentsession PRIVATE ${AGENT_OPTIONS})
 
 add_executable(palvorin-agent-session ${CMAKE_CURRENT_SOURCE_DIR}/session/main.cpp)

@@ -1,7 +1,7 @@
 #include "AgentConfig.h"
 
 #include <QFile>
-#include <QHostInfo>
+#include <QSysInfo>
 
 #include <sys/stat.h>
 
@@ -120,7 +120,7 @@ AgentConfig AgentConfig::load(const QString &path, QString *error)
         problems.append(QStringLiteral("%1: %2").arg(path, file.errorString()));
     }
     if (config.hostName.isEmpty())
-        config.hostName = QHostInfo::localHostName();
+        config.hostName = QSysInfo::machineHostName();
     if (config.label.isEmpty())
         config.label = config.hostName;
     if (error)

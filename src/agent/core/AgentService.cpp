@@ -30,10 +30,10 @@ AgentService::AgentService(const AgentConfig &config, SessionSource &source, Com
         if (!m_executor.shutDown(mode))
             qCWarning(lcAgent) << "shut-down mode" << mode << "failed";
     });
-    connect(&m_socket, &QTcpSocket::connected, this, &AgentService::connected);
-    connect(&m_socket, &QTcpSocket::readyRead, this, &AgentService::readReplies);
-    connect(&m_socket, &QTcpSocket::disconnected, this, &AgentService::lost);
-    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+    connect(&m_socket, &StreamSocket::connected, this, &AgentService::connected);
+    connect(&m_socket, &StreamSocket::readyRead, this, &AgentService::readReplies);
+    connect(&m_socket, &StreamSocket::disconnected, this, &AgentService::lost);
+    connect(&m_socket, &StreamSocket::errorOccurred, this, [this] {
         qCDebug(lcAgent) << "console connection:" << m_socket.errorString();
         lost();
     });
@@ -73,7 +73,7 @@ void AgentService::refreshSessions()
 
 void AgentService::connectToConsole()
 {
-    if (m_socket.state() != QAbstractSocket::UnconnectedState)
+    if (m_socket.state() != StreamSocket::State::Unconnected)
         m_socket.abort();
     qCDebug(lcAgent) << "connecting to" << m_config.consoleHost << m_config.port;
     m_socket.connectToHost(m_config.consoleHost, m_config.port);
@@ -82,8 +82,7 @@ void AgentService::connectToConsole()
 void AgentService::connected()
 {
     qCInfo(lcAgent) << "connected to the console" << m_config.consoleHost << m_config.port;
-    m_socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
-    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_socket.setTcpOptions();
     m_reader.reset();
     m_onTheWay.clear();
     m_ticksWithoutReply = 0;
@@ -105,13 +104,13 @@ void AgentService::lost()
     m_sendTimer.stop();
     m_onTheWay.clear();
     m_reader.reset();
-    if (m_socket.state() != QAbstractSocket::UnconnectedState)
+    if (m_socket.state() != StreamSocket::State::Unconnected)
         m_socket.abort();
 }
 
 void AgentService::send()
 {
-    if (m_socket.state() != QAbstractSocket::ConnectedState)
+    if (m_socket.state() != StreamSocket::State::Connected)
         return;
     if (!m_onTheWay.empty()) {
         ++m_ticksWithoutReply;

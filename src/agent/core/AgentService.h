@@ -6,10 +6,10 @@
 #include "ChatOutbox.h"
 #include "ReplyReader.h"
 #include "SessionTable.h"
+#include "StreamSocket.h"
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <deque>
@@ -51,7 +51,7 @@ public:
     int sendPeriodMs() const { return m_sendTimer.interval(); }
     quint64 messagesSent() const { return m_sent; }
     quint64 repliesRead() const { return m_replies; }
-    bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    bool isConnected() const { return m_socket.state() == StreamSocket::State::Connected; }
 
 Q_SIGNALS:
     void commandReceived(const AgentCommand &command);
@@ -75,7 +75,7 @@ private:
     SessionTable m_table;
     ChatOutbox m_outbox;
     HelperServer *m_helpers{nullptr};
-    QTcpSocket m_socket{this};
+    StreamSocket m_socket{this};
     QTimer m_sendTimer{this};
     QTimer m_reconnectTimer{this};
     QTimer m_shutDownTimer{this};

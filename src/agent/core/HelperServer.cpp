@@ -6,13 +6,13 @@
 #include "SessionSource.h"
 #include "SessionTable.h"
 
-#include <QLocalSocket>
+#include "StreamSocket.h"
 
 #include <sys/socket.h>
 
 struct HelperServer::Helper
 {
-    QLocalSocket *socket{nullptr};
+    StreamSocket *socket{nullptr};
     QString sessionId;
     QString user;
     QByteArray buffer;
@@ -21,8 +21,7 @@ struct HelperServer::Helper
 HelperServer::HelperServer(SessionSource &source, SessionTable &table, ChatOutbox &outbox, QObject *parent)
     : QObject{parent}, m_source{source}, m_table{table}, m_outbox{outbox}
 {
-    m_server.setSocketOptions(QLocalServer::WorldAccessOption);
-    connect(&m_server, &QLocalServer::newConnection, this, &HelperServer::accept);
+    connect(&m_server, &UnixListener::newConnection, this, &HelperServer::accept);
 }
 
 HelperServer::~HelperServer()
@@ -33,11 +32,10 @@ HelperServer::~HelperServer()
 
 bool HelperServer::listen(const QString &path)
 {
-    QLocalServer::removeServer(path);
     return m_server.listen(path);
 }
 
-HelperServer::Helper *HelperServer::helperOf(QLocalSocket *socket)
+HelperServer::Helper *HelperServer::helperOf(StreamSocket *socket)
 {
     for (const auto &helper : m_helpers) {
         if (helper->socket == socket)
@@ -48,11 +46,11 @@ HelperServer::Helper *HelperServer::helperOf(QLocalSocket *socket)
 
 void HelperServer::accept()
 {
-    while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+    while (StreamSocket *socket = m_server.nextPendingConnection()) {
         socket->setParent(this);
         ucred peer{};
         socklen_t length = sizeof peer;
-        const int fd = int(socket->socketDescriptor());
+        const int fd = socket->descriptor();
         if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.pid <= 0) {
             qCWarning(lcAgent) << "session helper refused: no peer credentials";
             socket->deleteLater();
@@ -71,11 +69,15 @@ void HelperServer::accept()
         helper->sessionId = sessionId;
         helper->user = session->user;
         qCInfo(lcAgent) << "session helper of" << helper->user << "in session" << sessionId;
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        connect(socket, &StreamSocket::readyRead, this, [this, socket] {
             if (Helper *h = helperOf(socket))
                 read(*h);
         });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { drop(socket); });
+        connect(socket, &StreamSocket::disconnected, this, [this, socket] { drop(socket); });
+        connect(socket, &StreamSocket::errorOccurred, this, [this, socket] {
+            qCDebug(lcAgent) << "session helper connection:" << socket->errorString();
+            drop(socket);
+        });
         Helper &h = *helper;
         m_helpers.push_back(std::move(helper));
         // Lines the supervisor wrote while no helper of this user was there.
@@ -85,12 +87,10 @@ void HelperServer::accept()
                 socket->write(HelperLine::encode({QStringLiteral("MSG"), text}));
             m_waiting.erase(waiting);
         }
-        if (socket->bytesAvailable() > 0)
-            read(h);
     }
 }
 
-void HelperServer::drop(QLocalSocket *socket)
+void HelperServer::drop(StreamSocket *socket)
 {
     for (auto it = m_helpers.begin(); it != m_helpers.end(); ++it) {
         if ((*it)->socket == socket) {
@@ -107,7 +107,7 @@ void HelperServer::read(Helper &helper)
     helper.buffer += helper.socket->readAll();
     bool overflow = false;
     const QList<QByteArray> lines = HelperLine::split(helper.buffer, &overflow);
-    QLocalSocket *socket = helper.socket;
+    StreamSocket *socket = helper.socket;
     for (const QByteArray &line : lines) {
         handle(helper, HelperLine::decode(line));
         if (!helperOf(socket))
@@ -116,6 +116,7 @@ void HelperServer::read(Helper &helper)
     if (overflow) {
         qCWarning(lcAgent) << "session helper of" << helper.user << "sent an overlong line: dropped";
         socket->abort();
+        drop(socket);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "UnixListener.h"
+
 #include <QHash>
-#include <QLocalServer>
 #include <QObject>
 
 #include <deque>
@@ -9,7 +10,7 @@
 #include <vector>
 
 class ChatOutbox;
-class QLocalSocket;
+class StreamSocket;
 class SessionSource;
 class SessionTable;
 
@@ -45,13 +46,13 @@ private:
     void accept();
     void read(Helper &helper);
     void handle(Helper &helper, const QStringList &fields);
-    void drop(QLocalSocket *socket);
-    Helper *helperOf(QLocalSocket *socket);
+    void drop(StreamSocket *socket);
+    Helper *helperOf(StreamSocket *socket);
 
     SessionSource &m_source;
     SessionTable &m_table;
     ChatOutbox &m_outbox;
-    QLocalServer m_server{this};
+    UnixListener m_server{this};
     std::vector<std::unique_ptr<Helper>> m_helpers;
     QHash<QString, std::deque<QString>> m_waiting;   // user -> lines not yet shown
     QHash<QString, qint64> m_lastSequence;           // helper instance -> last chat line taken

@@ -1,9 +1,11 @@
 #include "LogindSessionSource.h"
 
 #include "AgentLog.h"
+#include "SdBusLogindCalls.h"
 
 #include <systemd/sd-login.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <pwd.h>
@@ -31,16 +33,21 @@ QString userName(uid_t uid)
 
 } // namespace
 
-LogindSessionSource::LogindSessionSource(QObject *parent)
-    : SessionSource{parent}
+LogindSessionSource::LogindSessionSource(SdBusLogindCalls *bus, QObject *parent)
+    : SessionSource{parent}, m_bus{bus}
 {
     const int r = sd_login_monitor_new("session", &m_monitor);
     if (r < 0) {
         m_monitor = nullptr;
-        qCWarning(lcAgent) << "cannot follow logind's sessions:" << std::strerror(-r);
+        qCWarning(lcAgent) << "cannot follow logind's session files:" << std::strerror(-r);
     } else {
         m_notifier = std::make_unique<QSocketNotifier>(sd_login_monitor_get_fd(m_monitor), QSocketNotifier::Read);
         connect(m_notifier.get(), &QSocketNotifier::activated, this, &LogindSessionSource::monitorWoke);
+    }
+    if (m_bus) {
+        QString error;
+        if (!m_bus->watchSessions([this] { refresh(); }, &error))
+            qCWarning(lcAgent).noquote() << "cannot follow logind's sessions on the bus:" << error;
     }
     m_sessions = readSessions();
 }
@@ -55,6 +62,11 @@ LogindSessionSource::~LogindSessionSource()
 void LogindSessionSource::monitorWoke()
 {
     sd_login_monitor_flush(m_monitor);
+    refresh();
+}
+
+void LogindSessionSource::refresh()
+{
     std::vector<SessionInfo> sessions = readSessions();
     if (sessions == m_sessions)
         return;
@@ -64,7 +76,55 @@ void LogindSessionSource::monitorWoke()
 
 std::vector<SessionInfo> LogindSessionSource::readSessions()
 {
+    if (m_bus) {
+        QString error;
+        if (const auto records = m_bus->sessions(&error)) {
+            if (std::exchange(m_busFailed, false))
+                qCInfo(lcAgent) << "logind answers on the bus again";
+            return reported(*records);
+        }
+        if (!std::exchange(m_busFailed, true))
+            qCWarning(lcAgent).noquote() << "logind's sessions not readable on the bus:" << error << "; reading sd-login's files";
+    }
+    return reported(readSdLogin());
+}
+
+std::optional<SessionInfo> LogindSessionSource::reported(const LogindSessionRecord &record)
+{
+    if (record.sessionClass != u"user")
+        return std::nullopt;   // greeters, lock screens, background sessions
+    if (record.state != u"active" && record.state != u"online")
+        return std::nullopt;   // closing
+    SessionInfo s;
+    s.id = record.id;
+    s.uid = record.uid;
+    s.user = record.user.isEmpty() ? userName(record.uid) : record.user;
+    const QString &kind = record.type;
+    s.kind = (kind == u"x11" || kind == u"wayland" || kind == u"mir") ? SessionInfo::Kind::Graphical
+                                                                      : SessionInfo::Kind::Text;
+    s.display = kind == u"x11"       ? SessionInfo::Display::X11
+                : kind == u"wayland" ? SessionInfo::Display::Wayland
+                : kind == u"mir"     ? SessionInfo::Display::Other
+                                     : SessionInfo::Display::None;
+    s.tty = record.tty;
+    s.remoteHost = record.remoteHost;
+    return s;
+}
+
+std::vector<SessionInfo> LogindSessionSource::reported(const std::vector<LogindSessionRecord> &records)
+{
     std::vector<SessionInfo> result;
+    for (const LogindSessionRecord &record : records) {
+        if (std::optional<SessionInfo> session = reported(record))
+            result.push_back(std::move(*session));
+    }
+    std::sort(result.begin(), result.end(), [](const SessionInfo &a, const SessionInfo &b) { return a.id < b.id; });
+    return result;
+}
+
+std::vector<LogindSessionRecord> LogindSessionSource::readSdLogin()
+{
+    std::vector<LogindSessionRecord> result;
     char **ids = nullptr;
     const int count = sd_get_sessions(&ids);
     if (count < 0) {
@@ -75,35 +135,25 @@ std::vector<SessionInfo> LogindSessionSource::readSessions()
         const char *id = ids[i];
         CString klass, state, type, tty, remote;
         uid_t uid = 0;
-        if (sd_session_get_class(id, &klass.p) < 0 || std::strcmp(klass.p, "user") != 0)
-            continue;   // greeters, lock screens, background sessions
-        if (sd_session_get_state(id, &state.p) < 0
-            || (std::strcmp(state.p, "active") != 0 && std::strcmp(state.p, "online") != 0))
-            continue;   // closing
-        if (sd_session_get_uid(id, &uid) < 0)
-            continue;
+        if (sd_session_get_class(id, &klass.p) < 0 || sd_session_get_state(id, &state.p) < 0
+            || sd_session_get_uid(id, &uid) < 0)
+            continue;   // gone meanwhile
         sd_session_get_type(id, &type.p);
         sd_session_get_tty(id, &tty.p);
         sd_session_get_remote_host(id, &remote.p);
-        SessionInfo s;
-        s.id = QString::fromUtf8(id);
-        s.uid = quint32(uid);
-        s.user = userName(uid);
-        const QString kind = type.text();
-        s.kind = (kind == u"x11" || kind == u"wayland" || kind == u"mir") ? SessionInfo::Kind::Graphical
-                                                                          : SessionInfo::Kind::Text;
-        s.display = kind == u"x11"       ? SessionInfo::Display::X11
-                    : kind == u"wayland" ? SessionInfo::Display::Wayland
-                    : kind == u"mir"     ? SessionInfo::Display::Other
-                                         : SessionInfo::Display::None;
-        s.tty = tty.text();
-        s.remoteHost = remote.text();
-        result.push_back(std::move(s));
+        LogindSessionRecord record;
+        record.id = QString::fromUtf8(id);
+        record.uid = quint32(uid);
+        record.sessionClass = klass.text();
+        record.state = state.text();
+        record.type = type.text();
+        record.tty = tty.text();
+        record.remoteHost = remote.text();
+        result.push_back(std::move(record));
     }
     for (int i = 0; i < count; ++i)
         std::free(ids[i]);
     std::free(ids);
-    std::sort(result.begin(), result.end(), [](const SessionInfo &a, const SessionInfo &b) { return a.id < b.id; });
     return result;
 }
 

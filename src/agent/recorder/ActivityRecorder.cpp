@@ -4,7 +4,11 @@
 #include "SessionTable.h"
 
 #include <QFile>
-#include <QNetworkInterface>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 
 namespace {
 
@@ -190,14 +194,32 @@ QDateTime ActivityRecorder::currentBootTime()
 
 QString ActivityRecorder::localAddress()
 {
-    QString v6;
-    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
-        if (address.isLoopback() || address.isLinkLocal())
-            continue;
-        if (address.protocol() == QAbstractSocket::IPv4Protocol)
-            return address.toString();
-        if (v6.isEmpty() && address.protocol() == QAbstractSocket::IPv6Protocol)
-            v6 = address.toString();
+    ifaddrs *interfaces = nullptr;
+    if (::getifaddrs(&interfaces) != 0) {
+        qCWarning(lcRecorder) << "this computer's addresses unreadable";
+        return {};
     }
-    return v6;
+    QString v4;
+    QString v6;
+    for (const ifaddrs *i = interfaces; i && v4.isEmpty(); i = i->ifa_next) {
+        if (!i->ifa_addr || (i->ifa_flags & IFF_LOOPBACK) || !(i->ifa_flags & IFF_UP))
+            continue;
+        char text[INET6_ADDRSTRLEN] = {};
+        if (i->ifa_addr->sa_family == AF_INET) {
+            const in_addr &address = reinterpret_cast<const sockaddr_in *>(i->ifa_addr)->sin_addr;
+            const quint32 host = ntohl(address.s_addr);
+            if ((host >> 24) == 127 || (host >> 16) == 0xa9fe)   // loopback, link-local
+                continue;
+            if (::inet_ntop(AF_INET, &address, text, sizeof text))
+                v4 = QString::fromLatin1(text);
+        } else if (i->ifa_addr->sa_family == AF_INET6 && v6.isEmpty()) {
+            const in6_addr &address = reinterpret_cast<const sockaddr_in6 *>(i->ifa_addr)->sin6_addr;
+            if (IN6_IS_ADDR_LOOPBACK(&address) || IN6_IS_ADDR_LINKLOCAL(&address))
+                continue;
+            if (::inet_ntop(AF_INET6, &address, text, sizeof text))
+                v6 = QString::fromLatin1(text);
+        }
+    }
+    ::freeifaddrs(interfaces);
+    return v4.isEmpty() ? v6 : v4;
 }

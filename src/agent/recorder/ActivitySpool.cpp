@@ -62,7 +62,11 @@ bool ActivitySpool::open(const QString &path, qint64 maxEvents)
     }
     // WAL with normal syncing: a committed event survives a crash of the agent, and at worst
     // the last moments are lost with power.
+    // The spool is written a row at a time and read a batch at a time, front to back: a small
+    // page cache serves that as well as SQLite's default 2 MB, which a long backlog after an
+    // outage would fill and keep. No memory mapping of the file either.
     const bool ready = exec(QStringLiteral("PRAGMA journal_mode=WAL")) && exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
+        && exec(QStringLiteral("PRAGMA cache_size=-%1").arg(kCacheKiB)) && exec(QStringLiteral("PRAGMA mmap_size=0"))
         && exec(QStringLiteral("CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY AUTOINCREMENT, kind INTEGER, log INTEGER, "
                                "equipo TEXT, usuario TEXT, path TEXT, version TEXT, title TEXT, ip TEXT, type INTEGER, "
                                "start TEXT, time TEXT)"))
@@ -205,6 +209,12 @@ qint64 ActivitySpool::refused() const
     if (query.exec(QStringLiteral("SELECT COUNT(*) FROM refused")) && query.next())
         return query.value(0).toLongLong();
     return 0;
+}
+
+void ActivitySpool::releaseMemory()
+{
+    if (m_open)
+        exec(QStringLiteral("PRAGMA shrink_memory"));
 }
 
 qint64 ActivitySpool::count() const

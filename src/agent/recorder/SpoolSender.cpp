@@ -1,6 +1,7 @@
 #include "SpoolSender.h"
 #include "ActivitySpool.h"
 #include "LogWriter.h"
+#include "MemoryTuning.h"
 #include "RecorderLog.h"
 
 #include "db/DbError.h"
@@ -52,6 +53,7 @@ bool SpoolSender::sendBatch()
     m_refusals = 0;
     m_spool.removeUpTo(entries.back().id);
     m_sent += qint64(entries.size());
+    m_sinceSent.start();
     Q_EMIT sent(qint64(entries.size()));
     return true;
 }
@@ -95,11 +97,22 @@ bool SpoolSender::sendAll()
     return true;
 }
 
+void SpoolSender::closeWhenIdle()
+{
+    if (m_spool.count() > 0 || !m_connection.isOpen() || (m_sinceSent.isValid() && !m_sinceSent.hasExpired(m_idleCloseMs)))
+        return;
+    qCDebug(lcRecorder) << "activity logs: nothing to send for" << m_idleCloseMs << "ms: database connection closed";
+    m_connection.close();
+    m_spool.releaseMemory();
+    MemoryTuning::release();
+}
+
 void SpoolSender::tick()
 {
     const qint64 before = m_spool.count();
     if (sendBatch()) {
         m_waitMs = m_intervalMs;
+        closeWhenIdle();
         m_timer.start(before > m_batch ? 0 : m_intervalMs);
     } else {
         m_waitMs = qMin(m_backoffMaxMs, qMax(m_intervalMs, m_waitMs * 2));

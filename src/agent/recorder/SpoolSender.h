@@ -5,6 +5,7 @@
 #include "db/ConnectionParams.h"
 #include "db/DbConnection.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -12,6 +13,9 @@
 // transaction each, every interval while there is something to send and at once again while a
 // full batch went through. When the database is away the events stay in the spool; the
 // attempts then slow down up to backoffMaxMs, and the outage is logged once, with its end.
+// The connection to the database is opened when there is something to send and closed again
+// after idleCloseMs with nothing to send, so an idle agent holds no connection (nor its
+// buffers, nor a session on the server).
 class SpoolSender : public QObject
 {
     Q_OBJECT
@@ -21,12 +25,14 @@ public:
     // A batch the database refuses this many times while it answers is sent event by event,
     // and the events it still refuses are set aside in the spool, so they do not hold the rest.
     static constexpr int kRefusalsBeforeSplit = 3;
+    static constexpr int kDefaultIdleCloseMs = 60000;
 
     SpoolSender(ActivitySpool &spool, const ConnectionParams &params, QObject *parent = nullptr);
 
     void setIntervalMs(int ms) { m_intervalMs = ms; }
     void setBackoffMaxMs(int ms) { m_backoffMaxMs = ms; }
     void setBatchSize(int events) { m_batch = qMax(1, events); }
+    void setIdleCloseMs(int ms) { m_idleCloseMs = ms; }
 
     void start();
     void stop() { m_timer.stop(); }
@@ -36,6 +42,7 @@ public:
     bool sendAll();
 
     bool databaseAway() const { return m_away; }
+    bool connectionOpen() const { return m_connection.isOpen(); }
     qint64 sentEvents() const { return m_sent; }
 
 Q_SIGNALS:
@@ -45,6 +52,7 @@ private:
     void tick();
     bool databaseAnswers();
     void sendOneByOne(const std::vector<ActivitySpool::Entry> &entries);
+    void closeWhenIdle();
 
     ActivitySpool &m_spool;
     DbConnection m_connection;
@@ -52,6 +60,8 @@ private:
     int m_intervalMs{2000};
     int m_backoffMaxMs{60000};
     int m_batch{kDefaultBatch};
+    int m_idleCloseMs{kDefaultIdleCloseMs};
+    QElapsedTimer m_sinceSent;
     int m_waitMs{0};
     bool m_away{false};
     int m_refusals{0};

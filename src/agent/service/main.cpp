@@ -9,6 +9,7 @@
 #include "LogindExecutor.h"
 #include "LogDatabase.h"
 #include "LogindSessionSource.h"
+#include "MemoryTuning.h"
 #include "RecordingExecutor.h"
 #include "SdBusLogindCalls.h"
 #include "SpoolSender.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -27,8 +29,16 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+namespace {
+
+// Start-up (configuration, first session reading, first connection attempt) is over by then.
+constexpr int kStartUpMs = 3000;
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    MemoryTuning::configure();
     // SIGTERM and SIGINT end the event loop cleanly (through a descriptor, not a handler).
     sigset_t mask;
     sigemptyset(&mask);
@@ -60,20 +70,24 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // logind's manager on the system bus, shared by the sessions and the commands.
+    const bool fileSource = config.sessionSource.startsWith(u"file:");
+    const bool recordingExecutor = config.executor.startsWith(u"record:");
+    std::unique_ptr<SdBusLogindCalls> logind;
+    if (!fileSource || !recordingExecutor)
+        logind = std::make_unique<SdBusLogindCalls>();
+
     std::unique_ptr<SessionSource> source;
-    if (config.sessionSource.startsWith(u"file:"))
+    if (fileSource)
         source = std::make_unique<FileSessionSource>(config.sessionSource.sliced(5));
     else
-        source = std::make_unique<LogindSessionSource>();
+        source = std::make_unique<LogindSessionSource>(logind.get());
 
-    std::unique_ptr<LogindCalls> calls;
     std::unique_ptr<CommandExecutor> executor;
-    if (config.executor.startsWith(u"record:")) {
+    if (recordingExecutor)
         executor = std::make_unique<RecordingExecutor>(config.executor.sliced(7));
-    } else {
-        calls = std::make_unique<SdBusLogindCalls>();
-        executor = std::make_unique<LogindExecutor>(*calls);
-    }
+    else
+        executor = std::make_unique<LogindExecutor>(*logind);
 
     if (!config.stateDir.isEmpty())
         QDir{}.mkpath(config.stateDir);
@@ -109,6 +123,9 @@ int main(int argc, char *argv[])
 
     if (!service.start() && config.consoleHost.isEmpty())
         return 2;
+
+    // What start-up allocated and freed goes back to the system; the idle service keeps little.
+    QTimer::singleShot(kStartUpMs, &app, &MemoryTuning::release);
 
     const int signals = ::signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC);
     QSocketNotifier stop{signals, QSocketNotifier::Read};
