@@ -444,11 +444,12 @@ void TFrmAcceso::connectPage()
         }
         if (engineMode() && (m_serverText.trimmed().isEmpty() || m_databaseText.trimmed().isEmpty())) {
             MessageBoxes::show(this, MessageBoxes::Icon::Warning, windowTitle(),
-                               QStringLiteral("Select at least a Server and a Database!"));
+                               textOr(QStringLiteral("SinServidor"), QStringLiteral("Select at least a Server and a Database!")));
             return;
         }
         if (connectionType() == DatabaseFile && !QFileInfo(m_databaseText).isFile())
-            throw DbError(QStringLiteral("The database file \"%1\" does not exist.").arg(m_databaseText));
+            throw DbError(textOr(QStringLiteral("NoExisteFichero"), QStringLiteral("The database file does not exist:"))
+                          + QStringLiteral(" \"") + m_databaseText + QStringLiteral("\""));
         test.setConnectionString(text);
         test.open();
         test.close();
@@ -529,7 +530,7 @@ void TFrmAcceso::loginPage()
         if (q.recordCount() == 0) {
             q.close();
             MessageBoxes::show(this, MessageBoxes::Icon::Error, windowTitle(),
-                               QStringLiteral("Invalid user name or pasword"));
+                               textOr(QStringLiteral("UsuarioInvalido"), QStringLiteral("Invalid user name or pasword")));
             if (!LoginOnly)
                 m_datos.ADOConnection.close();
             return;

@@ -72,13 +72,13 @@ int lineOf(const QString &text, qsizetype offset)
 }
 
 // Every looked-up key of every source file, with the window whose file must hold it.
-// Lookups: text(...), texto(...), languageText(...), message(...), lookup(window, ...) with a
+// Lookups: text(...), texto(...), textOr(...), languageText(...), message(...), lookup(window, ...) with a
 // literal key (first argument, or second after a window or icon); key tables: rows
 // {u"key", u"text"} / {QStringLiteral("key"), QStringLiteral("text")}, each on a line of its own.
 QList<Lookup> scanSources(QStringList *unassigned)
 {
     static const QRegularExpression call(QStringLiteral(
-        "(?<![\\w.>])(?:[\\w\\]\\)]+(?:\\.|->))?(?:text|texto|languageText|message|lookup)\\s*\\(\\s*"
+        "(?<![\\w.>])(?:[\\w\\]\\)]+(?:\\.|->))?(?:text|texto|textOr|languageText|message|lookup)\\s*\\(\\s*"
         "(?:[\\w:>\\-.]+\\s*,\\s*)?(?:QStringLiteral\\s*\\(\\s*|QLatin1String\\s*\\(\\s*|u)?\"([^\"\\n]+)\""));
     // A key row begins its line: {u"key", u"text"} or {QStringLiteral("key"), ...}.
     static const QRegularExpression tableRow(
