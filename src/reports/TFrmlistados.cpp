@@ -269,6 +269,8 @@ void TFrmlistados::FormCreate()
                                                                          QStringLiteral("Language"), 1);
     m_language->setLanguage(language);
     m_texts = ReportTexts(m_language->file(), m_language->language());
+    cmb_ord_TabReport->setItemText(0, m_texts.text(QStringLiteral("VISITAS")));
+    cmb_ord_TabReport->setItemText(1, m_texts.text(QStringLiteral("DOMINIO")));
 
     const QSignalBlocker block(TreeView_TabReports);
     TreeView_TabReports->clear();

@@ -8,6 +8,7 @@
 #include "TFrmColaMensajes.h"
 #include "TFrmConfigVNC.h"
 #include "TFrmConsola.h"
+#include "TFrmDominios.h"
 #include "TFrmExcepcionesFilter.h"
 #include "TFrmLanguages.h"
 #include "TFrmMainVNC.h"
@@ -17,6 +18,7 @@
 #include "TFrmOpciones.h"
 #include "TFrmOpen.h"
 #include "TFrmPass.h"
+#include "TFrmPreview.h"
 #include "TFrmResize.h"
 #include "TFrmSupervisores.h"
 #include "TFrmWol.h"
@@ -28,12 +30,14 @@
 #include "ui/TFrmSplash.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QAction>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -177,6 +181,106 @@ QStringList unkeyedTexts(QWidget *window, const QStringList &dataObjects)
     return faults;
 }
 
+
+QString normalised(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    return text.trimmed();
+}
+
+// Every text window shows, wherever it is (captions, titles, tips, headers, items).
+QStringList allShownTexts(QWidget *window)
+{
+    QStringList texts{window->windowTitle()};
+    const auto headerTexts = [&texts](QAbstractItemModel *model, Qt::Orientation orientation, int count) {
+        for (int i = 0; model && i < count; ++i)
+            texts << model->headerData(i, orientation).toString() << model->headerData(i, orientation, Qt::ToolTipRole).toString();
+    };
+    for (QObject *object : window->findChildren<QObject *>()) {
+        if (ownedByOtherWindow(object, window))
+            continue;
+        if (auto *action = qobject_cast<QAction *>(object)) {
+            texts << action->text() << action->toolTip();
+            continue;
+        }
+        auto *widget = qobject_cast<QWidget *>(object);
+        if (!widget)
+            continue;
+        texts << widget->toolTip();
+        if (auto *menu = qobject_cast<QMenu *>(widget))
+            texts << menu->title();
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            texts << label->text();
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            texts << button->text();
+        if (auto *group = qobject_cast<QGroupBox *>(widget))
+            texts << group->title();
+        if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            texts << edit->placeholderText();
+        if (auto *combo = qobject_cast<QComboBox *>(widget))
+            for (int i = 0; i < combo->count(); ++i)
+                texts << combo->itemText(i);
+        if (auto *tabs = qobject_cast<QTabWidget *>(widget))
+            for (int i = 0; i < tabs->count(); ++i)
+                texts << tabs->tabText(i) << tabs->tabToolTip(i);
+        if (auto *box = qobject_cast<QToolBox *>(widget))
+            for (int i = 0; i < box->count(); ++i)
+                texts << box->itemText(i);
+        if (auto *header = qobject_cast<QHeaderView *>(widget))
+            headerTexts(header->model(), header->orientation(), header->count());
+        if (auto *view = qobject_cast<QAbstractItemView *>(widget); view && view->model()) {
+            QAbstractItemModel *model = view->model();
+            headerTexts(model, Qt::Horizontal, model->columnCount());
+            // Items: the first levels are enough for trees of fixed nodes.
+            std::function<void(const QModelIndex &, int)> items = [&](const QModelIndex &parent, int depth) {
+                for (int r = 0; r < model->rowCount(parent) && r < 200; ++r)
+                    for (int c = 0; c < model->columnCount(parent); ++c) {
+                        const QModelIndex index = model->index(r, c, parent);
+                        texts << index.data().toString();
+                        if (c == 0 && depth < 3)
+                            items(index, depth + 1);
+                    }
+            };
+            items({}, 0);
+        }
+    }
+    return texts;
+}
+
+// Texts of window that are language 1's text of a key of its file where the active language
+// has another: left over from the first language, not switched.
+QStringList firstLanguageLeft(QWidget *window, const QStringList &dataObjects)
+{
+    const WindowLanguage *language = window->findChild<WindowLanguage *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!language || !language->file().isLoaded())
+        return {QStringLiteral("has no language file")};
+    const LanguageFile &file = language->file();
+    QHash<QString, QString> firstOnly;   // language 1's text -> its key
+    for (Section section : {Section::Captions, Section::Hints, Section::Multilines, Section::Strings})
+        for (const QString &key : file.keys(section)) {
+            const QStringList first = file.text(section, key, 1).split(QLatin1Char('\n'));
+            const QStringList active = file.text(section, key, language->language()).split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < first.size(); ++i) {
+                const QString one = normalised(first.at(i));
+                const bool hasWords = std::any_of(one.begin(), one.end(), [](QChar c) { return c.isLetter(); });
+                if (hasWords && !active.contains(first.at(i)) && normalised(active.value(i)) != one)
+                    firstOnly.insert(one, key);
+            }
+        }
+    QStringList faults;
+    for (const QString &shown : allShownTexts(window)) {
+        const QString text = normalised(shown);
+        if (firstOnly.contains(text) && !dataObjects.contains(firstOnly.value(text)))
+            faults << QStringLiteral("still \"") + text + QStringLiteral("\" (") + firstOnly.value(text) + QLatin1Char(')');
+        // Spanish that no key gives: written into the code. Language names are data.
+        static const QRegularExpression spanish(QStringLiteral("[áéíóúñÁÉÍÓÚÑ¿¡]"));
+        if (!firstOnly.contains(text) && text.contains(spanish) && !file.languageNames().contains(text))
+            faults << QStringLiteral("Spanish without a key: \"") + text + QLatin1Char('"');
+    }
+    faults.removeDuplicates();
+    return faults;
+}
+
 } // namespace
 
 class tst_WindowTexts : public QObject
@@ -204,34 +308,44 @@ void tst_WindowTexts::everyShownTextHasItsKey()
     };
     FlagPictures flags;
     std::vector<std::unique_ptr<QWidget>> made;
+    int lang = 1;
     const QList<Window> windows{
         {QStringLiteral("FrmMain"), [&] { return &v; },
          {QStringLiteral("JvStatusBarPanel0"), QStringLiteral("JvStatusBarPanel1"), QStringLiteral("JvStatusBarPanel2"),
           QStringLiteral("FrmMain")}},
         {QStringLiteral("FrmAcceso"), [&] { return f.acceso.get(); }, {}},
         {QStringLiteral("FrmColaMensajes"), [&] { return v.colaMensajes(); }, {}},
-        {QStringLiteral("FrmMen"), [&] { return new TFrmMen(1, QStringLiteral("PC01"), QStringLiteral("ana"), 1); },
+        {QStringLiteral("FrmMen"), [&] { return new TFrmMen(1, QStringLiteral("PC01"), QStringLiteral("ana"), lang); },
          {QStringLiteral("lbl_ID"), QStringLiteral("FrmMen")}},
-        {QStringLiteral("FrmSQLServers"), [] { return new TFrmSQLServers(1); }, {}},
-        {QStringLiteral("FrmAcercade"), [] { return new TFrmAcercade(1); }, {QStringLiteral("lbl_version")}},
-        {QStringLiteral("FrmSplash"), [] { return new TFrmSplash(1); }, {}},
+        {QStringLiteral("FrmSQLServers"), [&] { return new TFrmSQLServers(lang); }, {}},
+        {QStringLiteral("FrmAcercade"), [&] { return new TFrmAcercade(lang); }, {QStringLiteral("lbl_version")}},
+        {QStringLiteral("FrmSplash"), [&] { return new TFrmSplash(lang); }, {}},
         {QStringLiteral("FrmConsola"), [] { return new TFrmConsola; }, {}},
-        {QStringLiteral("FrmOpciones"), [] { return new TFrmOpciones; }, {}},
-        {QStringLiteral("FrmLanguages"), [&] { return new TFrmLanguages(&flags); }, {}},
-        {QStringLiteral("FrmnLanguages"), [&] { return new TFrmnLanguages(&flags); }, {}},
-        {QStringLiteral("FrmSupervisores"), [&] { return new TFrmSupervisores(db, 1); }, {}},
-        {QStringLiteral("FrmModPuestos"), [&] { return new TFrmModPuestos(db, 1); }, {}},
-        {QStringLiteral("FrmNGrupo"), [&] { return new TFrmNGrupo(db, 1); }, {}},
-        {QStringLiteral("Frmnpuestos"), [&] { return new TFrmnpuestos(db, {}, 1); }, {}},
-        {QStringLiteral("FrmOpen"), [] { return new TFrmOpen(1); }, {}},
-        {QStringLiteral("FrmWol"), [&] { return new TFrmWol(db, 1); }, {}},
+        {QStringLiteral("FrmOpciones"), [&] {
+             // The preferences window hands its language to the options.
+             auto *w = new TFrmOpciones;
+             w->language()->setLanguage(lang);
+             return w;
+         }, {}},
+        {QStringLiteral("FrmLanguages"), [&] { auto *w = new TFrmLanguages(&flags); w->language()->setLanguage(lang); return w; }, {}},
+        {QStringLiteral("FrmnLanguages"), [&] { auto *w = new TFrmnLanguages(&flags); w->language()->setLanguage(lang); return w; }, {}},
+        {QStringLiteral("FrmSupervisores"), [&] { return new TFrmSupervisores(db, lang); }, {}},
+        {QStringLiteral("FrmModPuestos"), [&] { return new TFrmModPuestos(db, lang); }, {}},
+        {QStringLiteral("FrmNGrupo"), [&] { return new TFrmNGrupo(db, lang); }, {}},
+        {QStringLiteral("Frmnpuestos"), [&] { return new TFrmnpuestos(db, {}, lang); }, {}},
+        {QStringLiteral("FrmDominios"), [&] { return new TFrmDominios({}, TFrmDominios::Mode::Computer, lang); }, {}},
+        {QStringLiteral("FrmPreview"), [] { return new TFrmPreview; }, {}},
+        {QStringLiteral("FrmOpen"), [&] { return new TFrmOpen(lang); }, {}},
+        {QStringLiteral("FrmWol"), [&] { return new TFrmWol(db, lang); }, {}},
         {QStringLiteral("Frmlistados"), [] { return new TFrmlistados; }, {}},
         {QStringLiteral("FrmExcepcionesFilter"), [&] { return new TFrmExcepcionesFilter(*f.datos, &v); }, {}},
         {QStringLiteral("FrmMainVNC"), [] { return new TFrmMainVNC; }, {}},
-        {QStringLiteral("FrmConfigVNC"), [] { return new TFrmConfigVNC(1); }, {}},
-        {QStringLiteral("FrmPass"), [] { return new TFrmPass(1); }, {}},
-        {QStringLiteral("FrmResize"), [] { return new TFrmResize(1); }, {}},
+        {QStringLiteral("FrmConfigVNC"), [&] { return new TFrmConfigVNC(lang); }, {}},
+        {QStringLiteral("FrmPass"), [&] { return new TFrmPass(lang); }, {}},
+        {QStringLiteral("FrmResize"), [&] { return new TFrmResize(lang); }, {}},
     };
+    // Language 1: every text has its key. Then the console switched to language 2 and every
+    // window made in it: no text of language 1 is left where language 2 has another.
     QStringList faults;
     for (const Window &window : windows) {
         QWidget *w = window.make();
@@ -240,9 +354,19 @@ void tst_WindowTexts::everyShownTextHasItsKey()
         for (const QString &fault : unkeyedTexts(w, window.data))
             faults << window.name + QStringLiteral(": ") + fault;
     }
+    lang = 2;
+    IniFile(f.config()).writeInteger(QStringLiteral("Language"), QStringLiteral("Language"), lang);
+    v.AplicarIdioma(lang);
+    for (const Window &window : windows) {
+        QWidget *w = window.make();
+        if (w != &v && w != f.acceso.get() && w != v.colaMensajes() && !w->parent())
+            made.emplace_back(w);
+        for (const QString &fault : firstLanguageLeft(w, window.data))
+            faults << window.name + QStringLiteral(" in language 2: ") + fault;
+    }
     for (const QString &fault : std::as_const(faults))
         qWarning().noquote() << fault;
-    QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" texts without a key, listed above")));
+    QVERIFY2(faults.isEmpty(), qPrintable(QString::number(faults.size()) + QStringLiteral(" faults, listed above")));
 }
 
 QTEST_MAIN(tst_WindowTexts)
