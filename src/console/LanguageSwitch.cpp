@@ -101,3 +101,9 @@ void LanguageSwitch::switchOpenWindows(int language)
     for (WindowLanguage *windowLanguage : openLanguages())
         windowLanguage->setLanguage(language);
 }
+
+void LanguageSwitch::reloadOpenWindows()
+{
+    for (WindowLanguage *windowLanguage : openLanguages())
+        windowLanguage->reload();
+}

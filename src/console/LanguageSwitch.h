@@ -26,6 +26,8 @@ public:
 
     // Every language object of every window open in the program takes language.
     static void switchOpenWindows(int language);
+    // Every open window re-reads its language file (after the catalogue editor rewrote them).
+    static void reloadOpenWindows();
     // The language objects of the open windows whose file is formName (case-insensitive).
     static QList<WindowLanguage *> openLanguages(const QString &formName = {});
 

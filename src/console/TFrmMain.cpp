@@ -996,7 +996,10 @@ void TFrmMain::PreferenciasClick()
     PreferencesLauncher::Hooks hooks;
     hooks.supervisor = [this] { return m_acceso ? m_acceso->supervisor() : QString{}; };
     hooks.languageChosen = [this](int idioma) { AplicarIdioma(idioma); };
-    hooks.catalogueChanged = [this] { rotular(); };
+    hooks.catalogueChanged = [this] {
+        LanguageSwitch::reloadOpenWindows();
+        rotular();
+    };
     hooks.accepted = [this] { JvNavegacionChange(JvNavegacionUp->activePage()); };
     PreferencesLauncher::open(this, m_datos->ADOConnection, m_idioma->language(), hooks);
 }

@@ -224,7 +224,7 @@ private slots:
             password->setText(pw);
             clickOk(d);
             QCOMPARE(m_messages.size(), 1);
-            QCOMPARE(m_messages[0].text, QStringLiteral("Nombre de usuario o contraseña incorrectos"));
+            QCOMPARE(m_messages[0].text, QStringLiteral("Invalid user name or pasword"));
             QVERIFY(!datos.ADOConnection.isOpen());
             QVERIFY(d.isVisible());
         }
@@ -436,7 +436,7 @@ private slots:
         child<QComboBox>(&d, "cboDatabases")->setCurrentText("");
         clickOk(d);
         QCOMPARE(m_messages.size(), 1);
-        QCOMPARE(m_messages[0].text, QStringLiteral("¡Seleccione al menos un servidor y una base de datos!"));
+        QCOMPARE(m_messages[0].text, QStringLiteral("Select at least a Server and a Database!"));
         QVERIFY(!QFile::exists(ProgramFolder::configFile()));
     }
 

@@ -287,8 +287,11 @@ void screenshot(QWidget *window, const QString &name, int language)
     const QString dir = qEnvironmentVariable("PALVORIN_SCREENSHOT_DIR");
     if (dir.isEmpty())
         return;
-    window->show();
-    QCoreApplication::processEvents();
+    // Windows that start work when shown (a server search) are drawn unshown.
+    if (!window->inherits("TFrmSQLServers")) {
+        window->show();
+        QCoreApplication::processEvents();
+    }
     window->grab().save(dir + QLatin1Char('/') + name + QLatin1Char('-') + QString::number(language) + QStringLiteral(".png"));
 }
 
@@ -310,6 +313,7 @@ void tst_WindowTexts::everyShownTextHasItsKey()
     DbConnection &db = f.datos->ADOConnection;
     QFile::copy(qEnvironmentVariable("PALVORIN_SOURCE_DIR") + QStringLiteral("/data/flags.ini"),
                 f.home() + QStringLiteral("/flags.ini"));
+    QFile::link(qEnvironmentVariable("PALVORIN_SOURCE_DIR") + QStringLiteral("/data/icon"), f.home() + QStringLiteral("/icon"));
 
     struct Window
     {
