@@ -58,7 +58,7 @@ QString GridRowPainter::recortar(const QString &etiqueta, const QFont &fuenteEti
 }
 
 QList<GridRowPainter::Texto> GridRowPainter::columna0(const TTareaCliente &entrada, const QFont &fuente,
-                                                      int anchoColumna)
+                                                      int anchoColumna, const Etiquetas &etiquetas)
 {
     const QFont fuenteNegrita = negrita(fuente);
     const QFontMetrics mn(fuenteNegrita);
@@ -76,24 +76,30 @@ QList<GridRowPainter::Texto> GridRowPainter::columna0(const TTareaCliente &entra
     for (qsizetype i = 0; i < entrada.Usuarios.size(); ++i) {
         const QStringList campos = camposSesion(i < entrada.Lineas.size() ? entrada.Lineas.at(i) : QString{});
         const QString usuario = campos.at(0);
-        const QString aplicacion = campos.at(1).isEmpty() ? QStringLiteral("Desconocida") : campos.at(1);
-        const QString ruta = campos.at(2).isEmpty() ? QStringLiteral("Desconocida") : campos.at(2);
-        const QString titulo = campos.at(3).isEmpty() ? QStringLiteral("Desconocido") : campos.at(3);
+        const QString aplicacion = campos.at(1).isEmpty() ? etiquetas.desconocida : campos.at(1);
+        const QString ruta = campos.at(2).isEmpty() ? etiquetas.desconocida : campos.at(2);
+        const QString titulo = campos.at(3).isEmpty() ? etiquetas.desconocido : campos.at(3);
 
-        const QString etiquetaUsuario = QStringLiteral("Usuario : ");
+        const QString &etiquetaUsuario = etiquetas.usuario;
         textos.append({etiquetaUsuario, false, {5, y}});
         textos.append({recortar(etiquetaUsuario, fuente, usuario, fuenteNegrita, limite), true,
                        {5 + mr.horizontalAdvance(etiquetaUsuario), y}});
         y += alto + 2;
-        for (const auto &[etiqueta, valor] : {std::pair{QStringLiteral("Aplicación activa : "), aplicacion},
-                                              std::pair{QStringLiteral("Ruta : "), ruta},
-                                              std::pair{QStringLiteral("Título : "), titulo}}) {
+        for (const auto &[etiqueta, valor] : {std::pair{etiquetas.aplicacion, aplicacion},
+                                              std::pair{etiquetas.ruta, ruta},
+                                              std::pair{etiquetas.titulo, titulo}}) {
             textos.append({etiqueta + recortar(etiqueta, fuente, valor, fuente, limite), false, {5, y}});
             y += alto + 2;
         }
         y += 10;
     }
     return textos;
+}
+
+QList<GridRowPainter::Texto> GridRowPainter::columna0(const TTareaCliente &entrada, const QFont &fuente,
+                                                      int anchoColumna)
+{
+    return columna0(entrada, fuente, anchoColumna, Etiquetas{});
 }
 
 QList<GridRowPainter::Icono> GridRowPainter::columna1(const TTareaCliente &entrada, int anchoColumna,

@@ -36,9 +36,23 @@ public:
         QPoint pos;      // x from the cell's left, y from the row's top
     };
 
+    // The labels and stand-ins that column 0 draws; the window's language gives them, the
+    // defaults are the Spanish texts.
+    struct Etiquetas
+    {
+        QString usuario{QStringLiteral("Usuario : ")};
+        QString aplicacion{QStringLiteral("Aplicación activa : ")};
+        QString ruta{QStringLiteral("Ruta : ")};
+        QString titulo{QStringLiteral("Título : ")};
+        QString desconocida{QStringLiteral("Desconocida")};   // application and path
+        QString desconocido{QStringLiteral("Desconocido")};   // title
+    };
+
     static int alturaFila(const TTareaCliente &entrada);
 
     // Column 0: host in bold, the label after it, one four-line block per user.
+    static QList<Texto> columna0(const TTareaCliente &entrada, const QFont &fuente, int anchoColumna,
+                                 const Etiquetas &etiquetas);
     static QList<Texto> columna0(const TTareaCliente &entrada, const QFont &fuente, int anchoColumna);
     // Column 1: the status icons, centred in the column.
     static QList<Icono> columna1(const TTareaCliente &entrada, int anchoColumna, int alturaFila);

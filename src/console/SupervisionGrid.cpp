@@ -40,6 +40,12 @@ void SupervisionGrid::setAlturaDefecto(int altura)
     actualizarAlturas();
 }
 
+void SupervisionGrid::setEtiquetas(const GridRowPainter::Etiquetas &etiquetas)
+{
+    m_etiquetas = etiquetas;
+    viewport()->update();
+}
+
 TTareaCliente *SupervisionGrid::entradaDeFila(const ListaPuestos::Locked &tabla, int fila) const
 {
     if (fila < 1 || fila > m_filasPuestos.size())
@@ -218,7 +224,7 @@ void SupervisionGrid::dibujarFila(QPainter &painter, const ListaPuestos::Locked 
         negrita.setBold(true);
         painter.save();
         painter.setClipRect(celda0);
-        for (const GridRowPainter::Texto &t : GridRowPainter::columna0(*entrada, fuente, ancho0)) {
+        for (const GridRowPainter::Texto &t : GridRowPainter::columna0(*entrada, fuente, ancho0, m_etiquetas)) {
             painter.setFont(t.negrita ? negrita : fuente);
             painter.drawText(celda0.topLeft() + t.pos + QPoint(0, QFontMetrics(painter.font()).ascent()), t.texto);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GridRowPainter.h"
 #include "ListaSelecciones.h"
 #include "agentlink/ListaPuestos.h"
 
@@ -33,6 +34,9 @@ public:
     TFilas_seleccionadas *seleccion() const;
 
     void setAlturaDefecto(int altura);
+    // The labels drawn in column 0, in the window's language; repaints.
+    void setEtiquetas(const GridRowPainter::Etiquetas &etiquetas);
+    const GridRowPainter::Etiquetas &etiquetas() const { return m_etiquetas; }
     int alturaDefecto() const { return m_alturaDefecto; }
 
     // Rebuilds FilasPuestos and every entry's Fila for the group name (empty: all).
@@ -88,5 +92,6 @@ private:
     QList<int> m_filasPuestos;
     QList<int> m_alturas;
     int m_alturaDefecto{20};
+    GridRowPainter::Etiquetas m_etiquetas;
     bool m_reconstruyendo{false};
 };

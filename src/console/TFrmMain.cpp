@@ -33,6 +33,9 @@
 #include "db/TDatos.h"
 #include "db/TFrmAcceso.h"
 #include "lang/WindowLanguage.h"
+#include "GridLabels.h"
+#include "LanguageSwitch.h"
+#include "PreferencesLauncher.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PalvorinApplication.h"
 #include "ui/TFrmAcercade.h"
@@ -97,6 +100,11 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow{parent}
     construir();
     m_idioma->setLanguage(IniFile(ProgramFolder::configFile()).readInteger(QStringLiteral("Language"),
                                                                            QStringLiteral("Language"), 1));
+    JvContenidoStringGrid->setEtiquetas(GridLabels::of(*m_idioma));
+    connect(new LanguageSwitch(this), &LanguageSwitch::fileReloaded, this, [this](const QString &form) {
+        if (form.compare(kFrmMain, Qt::CaseInsensitive) == 0)
+            rotular();
+    });
     TimerLoad.setObjectName(QStringLiteral("TimerLoad"));
     TimerLoad.setInterval(kIntervaloTimerLoad);
     TimerLoad.setSingleShot(true);
@@ -239,11 +247,11 @@ QWidget *TFrmMain::construirNavegacion()
     connect(JvNavegacionUp, &NavigationPane::changed, this, &TFrmMain::JvNavegacionChange);
     connect(JvNavegacionTreeView0, &QTreeWidget::currentItemChanged, this, [this] {
         if (cargado())
-            guarded(QStringLiteral("The workstation list could not be filled"), [this] { JvNavegacionTreeView0Change(); });
+            guarded(texto(QStringLiteral("FalloListaPuestos")), [this] { JvNavegacionTreeView0Change(); });
     });
     connect(JvNavegacionTreeView1, &QTreeWidget::currentItemChanged, this, [this] {
         if (cargado())
-            guarded(QStringLiteral("The supervision grid could not be filled"), [this] { JvNavegacionTreeView1Change(); });
+            guarded(texto(QStringLiteral("FalloRejilla")), [this] { JvNavegacionTreeView1Change(); });
     });
     JvNavegacionTreeView0->installEventFilter(this);
     JvNavegacionTreeView1->installEventFilter(this);
@@ -335,8 +343,6 @@ void TFrmMain::conectarMenu()
     };
     for (const auto &[nombre, manejador] : manejadores)
         connect(m_menu->item(QLatin1String(nombre)), &QAction::triggered, this, manejador);
-    // The preferences window comes with the console's settings dialogs.
-    m_menu->item(QStringLiteral("Preferencias"))->setEnabled(false);
     // Opening a menu takes the focus away, so that no panel header stays highlighted.
     for (QMenu *menu : m_menu->menus()) {
         connect(menu, &QMenu::aboutToShow, this, [this] {
@@ -416,13 +422,13 @@ void TFrmMain::TimerLoadTimer()
     } catch (const std::exception &e) {
         fallo = QString::fromUtf8(e.what());
     } catch (...) {
-        fallo = QStringLiteral("Unknown error");
+        fallo = texto(QStringLiteral("ErrorDesconocido"));
     }
     if (!fallo.isNull()) {
         // Half a console is worse than none: what was loaded goes, the window says why and
         // closes, and nothing is written to config.ini.
         unloadData();
-        reportFailure(QStringLiteral("The console could not load its data"), fallo);
+        reportFailure(texto(QStringLiteral("FalloCarga")), fallo);
         Q_EMIT loadFailed();
         close();
         return;
@@ -479,11 +485,12 @@ void TFrmMain::loadData()
             ActualizarAccionesSupervision();
     });
     connect(link, &AgentLink::agentServerStopped, this, [this](const QString &error) {
-        reportFailure(QStringLiteral("Agents are no longer served"), error);
+        reportFailure(texto(QStringLiteral("FalloServidorAgentes")), error);
     }, Qt::QueuedConnection);
     QString serverError;
     if (!m_session->startAgentLink(m_direccion, m_puerto, &serverError))
-        PalvorinApplication::showError(QStringLiteral("Agent server on port %1: %2").arg(m_puerto).arg(serverError));
+        PalvorinApplication::showError(texto(QStringLiteral("ServidorAgentes")) + QStringLiteral(" ") +
+                                       QString::number(m_puerto) + QStringLiteral(": ") + serverError);
     m_session->loadWorkstations();
     JvNavegacionTreeView1Change();
     m_session->startPumps();
@@ -521,7 +528,7 @@ void TFrmMain::guarded(const QString &que, const std::function<void()> &trabajo)
     } catch (const std::exception &e) {
         reportFailure(que, QString::fromUtf8(e.what()));
     } catch (...) {
-        reportFailure(que, QStringLiteral("Unknown error"));
+        reportFailure(que, texto(QStringLiteral("ErrorDesconocido")));
     }
 }
 
@@ -538,7 +545,7 @@ void TFrmMain::closeEvent(QCloseEvent *event)
     // A layout that cannot be saved is reported, and the console ends all the same: kept
     // running without its window it would go on serving the agents and holding the
     // single-instance lock, so that no console could be started again.
-    guarded(QStringLiteral("The window layout could not be saved"), [this] { FormClose(); });
+    guarded(texto(QStringLiteral("FalloGuardarPosiciones")), [this] { FormClose(); });
     event->accept();
     emit cerrada();
 }
@@ -575,7 +582,7 @@ void TFrmMain::GuardarPosiciones(IniDocument &config) const
 
 void TFrmMain::RestaurarEscritorioPredeterminadoClick()
 {
-    guarded(QStringLiteral("The default desktop could not be restored"), [this] { restoreDefaultDesktop(); });
+    guarded(texto(QStringLiteral("FalloEscritorio")), [this] { restoreDefaultDesktop(); });
 }
 
 void TFrmMain::restoreDefaultDesktop()
@@ -670,11 +677,22 @@ void TFrmMain::AplicarIdioma(int idioma)
     m_cola->CambiarIdioma(idioma);
     if (m_acceso && m_acceso->language())
         m_acceso->language()->setLanguage(idioma);
+    LanguageSwitch::switchOpenWindows(idioma);
+    rotular();
+}
+
+// What the window labels in code, in its language: the first node of both trees, the operator
+// in the status bar, the grid's drawn labels, the content header and the action bars.
+void TFrmMain::rotular()
+{
     for (QTreeWidget *arbol : {JvNavegacionTreeView0, JvNavegacionTreeView1}) {
         if (QTreeWidgetItem *raiz = arbol->topLevelItem(0))
             raiz->setText(0, texto(QStringLiteral("TodosLosGrupos")));
     }
     escribirOperador();
+    JvContenidoStringGrid->setEtiquetas(GridLabels::of(*m_idioma));
+    // The page's header and action bars, rebuilt as "Aceptar" of the preferences window does.
+    JvNavegacionChange(JvNavegacionUp->activePage());
 }
 
 // --- Views -------------------------------------------------------------------------------
@@ -782,7 +800,7 @@ void TFrmMain::JvNavegacionChanging(int desde, int hacia)
 {
     if (!cargado())
         return;
-    guarded(QStringLiteral("The column layout could not be saved"), [&] { saveColumnsOnPageChange(desde, hacia); });
+    guarded(texto(QStringLiteral("FalloColumnas")), [&] { saveColumnsOnPageChange(desde, hacia); });
 }
 
 void TFrmMain::saveColumnsOnPageChange(int desde, int hacia)
@@ -874,7 +892,20 @@ void TFrmMain::ApagarGrupo(int modo)
 
 // --- Menu --------------------------------------------------------------------------------
 
-void TFrmMain::PreferenciasClick() {}
+void TFrmMain::PreferenciasClick()
+{
+    if (!m_datos)
+        return;
+    PreferencesLauncher::Hooks hooks;
+    hooks.supervisor = [this] { return m_acceso ? m_acceso->supervisor() : QString{}; };
+    hooks.languageChosen = [this](int idioma) { AplicarIdioma(idioma); };
+    hooks.catalogueChanged = [this] {
+        LanguageSwitch::reloadOpenWindows();
+        rotular();
+    };
+    hooks.accepted = [this] { JvNavegacionChange(JvNavegacionUp->activePage()); };
+    PreferencesLauncher::open(this, m_datos->ADOConnection, m_idioma->language(), hooks);
+}
 
 void TFrmMain::CambiodeSupervisorClick()
 {
@@ -943,9 +974,8 @@ void TFrmMain::ConsoladecontrolremotoClick()
     const QString programa = CompanionPrograms::controlRemoto();
     if (!CompanionPrograms::existe(programa)) {
         MessageBoxes::show(this, MessageBoxes::Icon::Information, windowTitle(),
-                           QStringLiteral("The remote control viewer is not installed: %1 is not in the program "
-                                          "folder %2.")
-                               .arg(programa, QDir::toNativeSeparators(ProgramFolder::path())));
+                           texto(QStringLiteral("VisorNoInstalado")) + QStringLiteral("\n\n") +
+                               QDir::toNativeSeparators(ProgramFolder::path() + QStringLiteral("/") + programa));
         return;
     }
     if (!CompanionPrograms::iniciar(programa))

@@ -70,7 +70,7 @@ public:
     // The window layout in config.ini: every section of the layout table.
     void LeerPosiciones(const IniDocument &config);
     void GuardarPosiciones(IniDocument &config) const;
-    void AplicarIdioma(int idioma);
+    void AplicarIdioma(int idioma);   // the whole console, open dialogs included
 
     // The views.
     void RepintarFila(int fila);
@@ -180,6 +180,7 @@ private:
     void actualizarMinimos();
     void actualizarVer();
     QString texto(const QString &clave) const;
+    void rotular();
     void escribirOperador();
     void restoreDefaultDesktop();
     void saveColumnsOnPageChange(int desde, int hacia);

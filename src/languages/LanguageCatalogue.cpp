@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
@@ -159,6 +160,27 @@ LanguageCatalogue::LoadResult LanguageCatalogue::load(const QString &configPath)
         result.entries.append(entry);
     }
     return result;
+}
+
+QList<LanguageCatalogue::Entry> LanguageCatalogue::fromLanguageNames(const QStringList &languageNames,
+                                                                    const QList<FlagName> &flagNames)
+{
+    // The flags of the languages the system ships; other names are looked for among the flags.
+    static const QHash<QString, QString> shipped{{QStringLiteral("español"), QStringLiteral("España")},
+                                                 {QStringLiteral("english"), QStringLiteral("Reino Unido")}};
+    QList<Entry> entries;
+    for (const QString &name : languageNames) {
+        const QString flagName = shipped.value(name.trimmed().toLower(), name.trimmed());
+        int flag = 0;
+        for (int i = 0; i < flagNames.size() && i <= LastBuiltinFlag; ++i) {
+            if (flagNames.at(i).name.compare(flagName, Qt::CaseInsensitive) == 0) {
+                flag = i;
+                break;
+            }
+        }
+        entries.append({name.trimmed().isEmpty() ? QStringLiteral("?") : name.trimmed(), flag, {}});
+    }
+    return entries;
 }
 
 QByteArray LanguageCatalogue::rewriteLanguageFile(const QByteArray &bytes, const QStringList &names)

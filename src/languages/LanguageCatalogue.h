@@ -57,6 +57,10 @@ public:
     static QList<FlagName> readFlagNames(const QString &flagsIniPath);
 
     static LoadResult load(const QString &configPath);
+    // The catalogue of an installation whose config.ini has none yet: the languages the language
+    // files name, in their order, each with the flag of the same name in flagNames (Spanish with
+    // Spain's, English with the United Kingdom's), else flag 0.
+    static QList<Entry> fromLanguageNames(const QStringList &languageNames, const QList<FlagName> &flagNames);
 
     // Rewrites every file of filesKeptInStep(languageDir)
     // for the entries' names and count, then the catalogue in configPath. All new files are

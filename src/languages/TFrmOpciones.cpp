@@ -167,6 +167,13 @@ bool TFrmOpciones::loadCatalogue(QString *error)
             m_flags.setCustom(entry.flag, entry.picturePath.isEmpty() ? FlagPictures::blankFlag()
                                                                       : FlagPictures::loadFile(entry.picturePath));
     m_entries = catalogue.entries;
+    if (m_entries.isEmpty()) {
+        // No catalogue yet (a new installation): the languages of the language files, so that
+        // there is something to choose and the editor starts from the files' real languages.
+        m_entries = LanguageCatalogue::fromLanguageNames(m_language->languageNames(),
+                                                         LanguageCatalogue::readFlagNames(m_flagsIni));
+        qCInfo(lcLanguages) << "no language catalogue in" << m_configPath << "- taking the language files' languages";
+    }
 
     m_languages = new TFrmLanguages(&m_flags, this);
     m_languages->setPaths(m_configPath, m_languageDir);

@@ -270,6 +270,8 @@ void TFrmlistados::FormCreate()
     const int language = ProgramSettings().language();
     m_language->setLanguage(language);
     m_texts = ReportTexts(m_language->file(), m_language->language());
+    cmb_ord_TabReport->setItemText(0, m_texts.text(QStringLiteral("VISITAS")));
+    cmb_ord_TabReport->setItemText(1, m_texts.text(QStringLiteral("DOMINIO")));
 
     const QSignalBlocker block(TreeView_TabReports);
     TreeView_TabReports->clear();
@@ -285,13 +287,13 @@ void TFrmlistados::FormCreate()
     m_model.setRuleTexts(ReportModel::ruleTextsOf(m_texts));
 
     // Before the first run: the web ranking's title and columns, without rows.
-    lbl_TabReport_Title->setText(QStringLiteral("Ranking de los sitios web más visitados"));
-    m_model.setColumns({{QStringLiteral("Ranking"), 75, QStringLiteral("POS")},
-                        {QStringLiteral("Visitas"), 97, QStringLiteral("VISITAS")},
-                        {QStringLiteral("Dominio de dirección URL"), 237, QStringLiteral("DOMINIO")}});
+    lbl_TabReport_Title->setText(m_texts.text(QStringLiteral("sitios")));
+    m_model.setColumns({{m_texts.text(QStringLiteral("m_RANKING")), 75, QStringLiteral("POS")},
+                        {m_texts.text(QStringLiteral("m_visitas")), 97, QStringLiteral("VISITAS")},
+                        {m_texts.text(QStringLiteral("m_DIRECCIONDOMINIO")), 237, QStringLiteral("DOMINIO")}});
     for (int i = 0; i < m_model.columnCount(); ++i)
         DBGrid_TabReports->setColumnWidth(i, m_model.columns().at(i).width);
-    setStatus(QStringLiteral("Ready."), true);
+    setStatus(m_texts.text(QStringLiteral("Listo")), true);
     setRowCount(0);
 }
 
@@ -377,7 +379,7 @@ void TFrmlistados::setStatus(const QString &text, bool readyIcon)
 
 void TFrmlistados::setRowCount(int rows)
 {
-    m_section[3]->setText(QString::number(rows) + QStringLiteral(" Rows"));
+    m_section[3]->setText(QString::number(rows) + QStringLiteral(" ") + m_texts.text(QStringLiteral("Filas")));
 }
 
 void TFrmlistados::BtnViewClick()
@@ -432,7 +434,7 @@ void TFrmlistados::RunReport(int report, Caller caller, const QString &clickedCo
     const ReportCatalog::Report &r = ReportCatalog::report(report);
     m_session.abandon();
     m_progress->hide();
-    setStatus(QStringLiteral("Executing..."), false);
+    setStatus(m_texts.text(QStringLiteral("Ejecutando")), false);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     m_model.setRule(ReportCatalog::CellRule::None, -1);
 
@@ -476,7 +478,7 @@ void TFrmlistados::RunReport(int report, Caller caller, const QString &clickedCo
         markSortedColumn(report, order);
     }
     if (!m_session.atEnd()) {
-        setStatus(QStringLiteral("Reading rows..."), false);
+        setStatus(m_texts.text(QStringLiteral("LeyendoFilas")), false);
         m_progress->show();
         setRowCount(m_session.statementRowCount());
     }
@@ -606,7 +608,7 @@ void TFrmlistados::fetchDone()
         if (m_model.rowCount() > 0 && m_model.rule() == ReportCatalog::CellRule::None)
             m_model.setRule(r.rule, r.ruleColumn);
     }
-    setStatus(QStringLiteral("Query executed successfully."), true);
+    setStatus(m_texts.text(QStringLiteral("ConsultaCorrecta")), true);
     setRowCount(m_session.statementRowCount());
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

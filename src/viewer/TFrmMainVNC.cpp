@@ -170,7 +170,7 @@ QFrame *TFrmMainVNC::buildPane(QWidget *page, int n, QSize paneSize, QSize pictu
     pane->setPalette(panePalette);
     pane->resize(paneSize);
 
-    auto *label = new QLabel(QStringLiteral("Disconnected"), pane);
+    auto *label = new QLabel(pane);   // "Desconectado", once the language is read
     label->setObjectName(QStringLiteral("lbl_") + number);
     label->setGeometry(PictureLeft, 1, paneSize.width() - 2 * PictureLeft, LabelHeight);
 
@@ -218,6 +218,13 @@ void TFrmMainVNC::FormCreate()
 {
     m_language = new WindowLanguage(this, QStringLiteral("FrmMainVNC"));
     m_language->setLanguage(ProgramSettings().language());
+    for (int n = 1; n <= PaneCount; ++n)
+        control<QLabel>(QStringLiteral("lbl_"), n)->setText(text(QStringLiteral("Desconectado")));
+}
+
+QString TFrmMainVNC::text(const QString &key) const
+{
+    return m_language->text(key);
 }
 
 int TFrmMainVNC::language() const
@@ -383,7 +390,7 @@ void TFrmMainVNC::VNCViewerConnected(VncView *sender, const QString &)
     sender->raise();
     setPlayPicture(n, PictureStop);
     control<QToolButton>(QStringLiteral("resize_"), n)->setEnabled(true);
-    control<QLabel>(QStringLiteral("lbl_"), n)->setText(QStringLiteral("  Connected to : ") + sender->Server());
+    control<QLabel>(QStringLiteral("lbl_"), n)->setText(QStringLiteral("  ") + text(QStringLiteral("ConectadoA")) + sender->Server());
 }
 
 void TFrmMainVNC::VNCViewerDisconnected(VncView *sender)
@@ -391,7 +398,7 @@ void TFrmMainVNC::VNCViewerDisconnected(VncView *sender)
     const int n = sender->property("Tag").toInt();
     setPlayPicture(n, PictureStart);
     control<QToolButton>(QStringLiteral("resize_"), n)->setEnabled(false);
-    control<QLabel>(QStringLiteral("lbl_"), n)->setText(QStringLiteral("  Disconnected "));
+    control<QLabel>(QStringLiteral("lbl_"), n)->setText(QStringLiteral("  ") + text(QStringLiteral("Desconectado")) + QStringLiteral(" "));
 }
 
 void TFrmMainVNC::VNCViewerPassword(VncView *sender)
@@ -418,7 +425,7 @@ void TFrmMainVNC::VNCViewerError(VncView *sender, int, const QString &message, c
         return;
     }
     const int n = sender->property("Tag").toInt();
-    control<QLabel>(QStringLiteral("lbl_"), n)->setText(QStringLiteral("Error: ") + message);
+    control<QLabel>(QStringLiteral("lbl_"), n)->setText(text(QStringLiteral("ErrorConexion")) + message);
 }
 
 void TFrmMainVNC::Btn_6Click()
@@ -450,7 +457,7 @@ void TFrmMainVNC::resizeClick(int n)
     zoom->VNCViewer->setPort(viewer->Port());
     zoom->VNCViewer->setPassword(viewer->Password());
     zoom->VNCViewer->Connect(viewer->Server(), viewer->Port(), viewer->Password());
-    zoom->setWindowTitle(QStringLiteral("Connected : ") + viewer->Server());
+    zoom->setWindowTitle(text(QStringLiteral("ConectadoZoom")) + viewer->Server());
     zoom->show();
     Q_EMIT zoomOpened(zoom);
 }

@@ -33,6 +33,8 @@ public:
     TDatos &datos() { return m_datos; }
     int vncPort() const { return m_vncPort; }
     int language() const;
+    // A message text of the active language (Strings of FrmMainVNC.sil).
+    QString text(const QString &key) const;
     // After the login: the tables, the workstation boxes and the port.
     void CargarPuestos();
 

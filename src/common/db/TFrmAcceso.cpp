@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -444,9 +445,12 @@ void TFrmAcceso::connectPage()
         }
         if (engineMode() && (m_serverText.trimmed().isEmpty() || m_databaseText.trimmed().isEmpty())) {
             MessageBoxes::show(this, MessageBoxes::Icon::Warning, windowTitle(),
-                               QStringLiteral("Select at least a Server and a Database!"));
+                               textOr(QStringLiteral("SinServidor"), QStringLiteral("Select at least a Server and a Database!")));
             return;
         }
+        if (connectionType() == DatabaseFile && !QFileInfo(m_databaseText).isFile())
+            throw DbError(textOr(QStringLiteral("NoExisteFichero"), QStringLiteral("The database file does not exist:"))
+                          + QStringLiteral(" \"") + m_databaseText + QStringLiteral("\""));
         m_login.connectTo(params);
         const QStringList names = m_login.supervisors();
         if (connectionType() == DatabaseFile && names.isEmpty())
@@ -508,7 +512,7 @@ void TFrmAcceso::loginPage()
         const SupervisorLogin::Result result = m_login.check(name, password);
         if (result == SupervisorLogin::Result::Unknown) {
             MessageBoxes::show(this, MessageBoxes::Icon::Error, windowTitle(),
-                               QStringLiteral("Invalid user name or pasword"));
+                               textOr(QStringLiteral("UsuarioInvalido"), QStringLiteral("Invalid user name or pasword")));
             if (!LoginOnly)
                 m_login.disconnect();
             return;

@@ -85,6 +85,12 @@ const QHash<QString, QString> &spanish()
         {QStringLiteral("HOJAS"), QStringLiteral("Hojas")},
         {QStringLiteral("EVENTO"), QStringLiteral("Evento")},
         {QStringLiteral("Atencion"), QStringLiteral("Atención")},
+        // Run state and row count of the status bar.
+        {QStringLiteral("Listo"), QStringLiteral("Listo.")},
+        {QStringLiteral("Ejecutando"), QStringLiteral("Ejecutando...")},
+        {QStringLiteral("LeyendoFilas"), QStringLiteral("Leyendo filas...")},
+        {QStringLiteral("ConsultaCorrecta"), QStringLiteral("Consulta ejecutada correctamente.")},
+        {QStringLiteral("Filas"), QStringLiteral("filas")},
         {QStringLiteral("exportarnada"), QStringLiteral("No se muestra ningún informe que exportar.")},
         {QStringLiteral("exportarincompleto"),
          QStringLiteral("El informe que se muestra está incompleto porque su consulta falló. "

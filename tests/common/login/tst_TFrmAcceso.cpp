@@ -236,7 +236,7 @@ private slots:
         child<QCheckBox>(&d, "chk_remember_pass")->setChecked(true);
         clickOk(d);
         QCOMPARE(m_messages.size(), 1);
-        QCOMPARE(m_messages[0].caption, QStringLiteral("Attention"));
+        QCOMPARE(m_messages[0].caption, QStringLiteral("Warning"));
         QVERIFY(m_messages[0].text.startsWith("guest:\n\n"));
         QVERIFY(d.isVisible());
         QCOMPARE(config().readSection("OPERATOR"), QStringList({"guest"}));

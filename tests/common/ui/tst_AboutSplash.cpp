@@ -60,7 +60,7 @@ private slots:
         QTest::addColumn<QString>("comp");
         QTest::newRow("Spanish") << 1 << QString::fromUtf8("Acerca de Palvorin 2009: supervisión de puestos")
                                  << QString::fromUtf8("Compilación :");
-        QTest::newRow("English") << 2 << "About Palvorin 2009: workstation supervision" << "Build :";
+        QTest::newRow("English") << 2 << "About Palvorin 2009: workstation supervision" << "Build:";
     }
     void aboutCaptionAndVersion()
     {

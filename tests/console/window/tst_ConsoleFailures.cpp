@@ -48,7 +48,7 @@ void tst_ConsoleFailures::cierreSinPoderGuardar()
     QCOMPARE(cerrada.count(), 1);
     QVERIFY(!v.isVisible());
     QCOMPARE(f.mensajes.size(), 1);
-    QVERIFY2(f.mensajes.first().startsWith(QStringLiteral("The window layout could not be saved")),
+    QVERIFY2(f.mensajes.first().startsWith(QStringLiteral("No se ha podido guardar la disposición de la ventana")),
              qPrintable(f.mensajes.first()));
     QVERIFY2(f.mensajes.first().contains(QStringLiteral("config.ini")), qPrintable(f.mensajes.first()));
 }
@@ -76,7 +76,7 @@ void tst_ConsoleFailures::cargaFallidaTerminaLimpia()
     v.show();
     QVERIFY(cerrada.wait(20000));
     QCOMPARE(f.mensajes.size(), 1);
-    QVERIFY2(f.mensajes.first().startsWith(QStringLiteral("The console could not load its data")),
+    QVERIFY2(f.mensajes.first().startsWith(QStringLiteral("La consola no ha podido cargar sus datos")),
              qPrintable(f.mensajes.first()));
     // Nothing half-loaded stays: painting is back on, no agent is served, and closing wrote
     // no layout.
@@ -98,7 +98,7 @@ void tst_ConsoleFailures::escritorioSinPoderGuardar()
     bloquearConfig(f);
     v.menu()->item("RestaurarEscritorioPredeterminado")->trigger();
     QCOMPARE(f.mensajes.size(), 1);
-    QVERIFY2(f.mensajes.first().startsWith(QStringLiteral("The default desktop could not be restored")),
+    QVERIFY2(f.mensajes.first().startsWith(QStringLiteral("No se ha podido restaurar el escritorio predeterminado")),
              qPrintable(f.mensajes.first()));
     // The desktop itself is restored, and the window paints again.
     QVERIFY(v.updatesEnabled());

@@ -87,8 +87,8 @@ private slots:
         QCOMPARE(w->model().columnCount(), 3);
         QCOMPARE(w->model().rowCount(), 0);
         QCOMPARE(child<QTableView>("DBGrid_TabReports")->columnWidth(1), 97);
-        QCOMPARE(status(0), "Ready.");
-        QCOMPARE(status(3), "0 Rows");
+        QCOMPARE(status(0), "Listo.");
+        QCOMPARE(status(3), "0 filas");
         QCOMPARE(status(1), "server");
         QCOMPARE(node(5)->text(0), "Aplicaciones utilizadas");
     }
@@ -154,8 +154,8 @@ private slots:
         select(1);
         waitFetched();
         QCOMPARE(w->model().rowCount(), 7);
-        QCOMPARE(status(0), "Query executed successfully.");
-        QCOMPARE(status(3), "7 Rows");
+        QCOMPARE(status(0), "Consulta ejecutada correctamente.");
+        QCOMPARE(status(3), "7 filas");
         QCOMPARE(child<QLabel>("lbl_TabReport_Title")->text(), "Sitios web visitados");
         QCOMPARE(child<QComboBox>("cmb_ord_TabReport")->currentIndex(), 4);
         QCOMPARE(child<QComboBox>("cmb_ord_TabReport_1")->currentText(), "ASC");
@@ -233,7 +233,7 @@ private slots:
         select(12);
         QCOMPARE(w->model().rowCount(), 0);
         QCOMPARE(w->model().rule(), ReportCatalog::CellRule::None);
-        QCOMPARE(status(3), "0 Rows");
+        QCOMPARE(status(3), "0 filas");
     }
 
     // A big log shows its first screen at once and reads the rest while the window runs.
@@ -259,10 +259,10 @@ private slots:
         select(1);
         QCOMPARE(w->model().rowCount(), TFrmlistados::FirstScreenRows);
         QVERIFY(w->fetching());
-        QCOMPARE(status(0), "Reading rows...");
+        QCOMPARE(status(0), "Leyendo filas...");
         waitFetched();
         QCOMPARE(w->model().rowCount(), 30000);
-        QCOMPARE(status(3), "30000 Rows");
+        QCOMPARE(status(3), "30000 filas");
         // A new run while reading drops the old statement cleanly.
         select(2);
         select(1);

@@ -70,7 +70,7 @@ class tst_TFrmMainVNC : public QObject
         QCOMPARE(w->playPicture(n), int(TFrmMainVNC::PictureStart));
         pane<QToolButton>("play_", n)->click();
     }
-    bool connected(int n) const { return label(n) == QStringLiteral("  Connected to : ") + QLatin1String(Host); }
+    bool connected(int n) const { return label(n) == QStringLiteral("  Conectado a : ") + QLatin1String(Host); }
 
     QString storedPassword()
     {
@@ -151,7 +151,7 @@ private Q_SLOTS:
         const QSize sizes[] = {{236, 199}, {360, 300}, {732, 619}};
         for (int n = 1; n <= TFrmMainVNC::PaneCount; ++n) {
             QCOMPARE(pane<QFrame>("panel_", n)->size(), sizes[n <= 9 ? 0 : n <= 13 ? 1 : 2]);
-            QCOMPARE(label(n), QStringLiteral("Disconnected"));
+            QCOMPARE(label(n), QStringLiteral("Desconectado"));
             QCOMPARE(pane<QComboBox>("cmb_", n)->count(), 2);
             QCOMPARE(pane<QComboBox>("cmb_", n)->itemText(1), QStringLiteral("SALA-02"));
             QVERIFY(pane<QComboBox>("cmb_", n)->currentText().isEmpty());
@@ -220,7 +220,7 @@ private Q_SLOTS:
 
         pane<QToolButton>("play_", 1)->click();
         QCOMPARE(w->playPicture(1), int(TFrmMainVNC::PictureStart));
-        QCOMPARE(label(1), QStringLiteral("  Disconnected "));
+        QCOMPARE(label(1), QStringLiteral("  Desconectado "));
         QVERIFY(!pane<QToolButton>("resize_", 1)->isEnabled());
         QCOMPARE(viewer(1)->size(), QSize(0, 0));
         QVERIFY(connected(2));
@@ -257,7 +257,7 @@ private Q_SLOTS:
         choose(2, QLatin1String(Host));
         start(2);
         QTRY_COMPARE_WITH_TIMEOUT(m_promptLabels.size(), 3, WaitMs);
-        QCOMPARE(label(2), QStringLiteral("Disconnected"));
+        QCOMPARE(label(2), QStringLiteral("Desconectado"));
         QCOMPARE(w->playPicture(2), int(TFrmMainVNC::PictureStart));
 
         // "Remember" stores it with the workstation (a quote in it changes nothing)...
@@ -290,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(zooms.count(), 1);
         auto *zoom = qobject_cast<TFrmResize *>(zooms.at(0).at(0).value<QWidget *>());
         QVERIFY(zoom);
-        QCOMPARE(zoom->windowTitle(), QStringLiteral("Connected : 127.0.0.1"));
+        QCOMPARE(zoom->windowTitle(), QStringLiteral("Conectado : 127.0.0.1"));
         QVERIFY(zoom->windowFlags() & Qt::WindowStaysOnTopHint);
         VncView *large = zoom->VNCViewer;
         QCOMPARE(large->Port(), m_server.port());
@@ -356,7 +356,7 @@ private Q_SLOTS:
         start(9);
         QTRY_VERIFY_WITH_TIMEOUT(connected(9), WaitMs);
         server.stop();
-        QTRY_COMPARE_WITH_TIMEOUT(label(9), QStringLiteral("  Disconnected "), WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(label(9), QStringLiteral("  Desconectado "), WaitMs);
         QCOMPARE(w->playPicture(9), int(TFrmMainVNC::PictureStart));
         QVERIFY(!pane<QToolButton>("resize_", 9)->isEnabled());
         // Started again with no server there: the error in the pane's label.
