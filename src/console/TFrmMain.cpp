@@ -7,13 +7,17 @@
 #include "ComponentPosition.h"
 #include "ConsoleLog.h"
 #include "ConversationsPanel.h"
+#include "EquiposController.h"
 #include "GradientHeader.h"
+#include "GroupTreeDropHandler.h"
 #include "KeyboardNavigation.h"
 #include "MainMenu.h"
 #include "MainPanels.h"
 #include "MarkedHeader.h"
 #include "NavigationPane.h"
+#include "PermissionCheck.h"
 #include "SupervisionGrid.h"
+#include "TFrmSupervisores.h"
 #include "UpdatesSuspended.h"
 #include "WorkstationList.h"
 #include "XpMenuStyle.h"
@@ -187,6 +191,13 @@ void TFrmMain::construir()
     }
 
     construirAcciones(kPaginaSupervision);
+
+    m_equipos = new EquiposController(*this);
+    new GroupTreeDropHandler(
+        *JvNavegacionTreeView0, *JvContenidoListView,
+        [this](QObject *origen) { return JvNavegacionTreeView0DragOver(origen); },
+        [this](QObject *origen, QTreeWidgetItem *nodo) { JvNavegacionTreeView0DragDrop(origen, nodo); }, this);
+    connect(JvContenidoListView, &QTreeWidget::itemSelectionChanged, this, &TFrmMain::JvContenidoListViewChange);
 }
 
 QWidget *TFrmMain::construirNavegacion()
@@ -213,6 +224,7 @@ QWidget *TFrmMain::construirNavegacion()
     l0->addWidget(JvNavegacionTreeView0, 1);
     l0->addWidget(linea);
     l0->addWidget(crear);
+    connect(crear, &QLabel::linkActivated, this, &TFrmMain::JvLabelCrearGrupoClick);
 
     auto *pagina1 = new QWidget;
     pagina1->setObjectName(QStringLiteral("JvNavegacionPage1"));
@@ -862,6 +874,7 @@ void TFrmMain::JvNavegacionTreeView0Change()
     const QVariant id = nodo ? nodo->data(0, Qt::UserRole) : QVariant{};
     const QSignalBlocker bloqueo(JvContenidoListView);
     LlenarListaPuestos(id.isNull() ? -1 : id.toInt());
+    ActualizarAccionesEquipos();
 }
 
 void TFrmMain::JvNavegacionTreeView1Change()
@@ -941,6 +954,8 @@ void TFrmMain::JvNavegacionChange(int pagina)
     JvContenidoPanelStringGrid->setVisible(rejilla);
     JvContenidoHeader->setText(texto(rejilla ? QStringLiteral("Puestos") : QStringLiteral("Equipos")));
     construirAcciones(pagina);
+    if (pagina == kPaginaEquipos)
+        CrearAccionesEquipos();
     actualizarMinimos();
 }
 
@@ -1077,4 +1092,77 @@ bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
             JvNavegacionHeader->setResaltado(dentro);
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// --- Equipos page ------------------------------------------------------------------------
+
+void TFrmMain::rutinaEquipos(void (EquiposController::*rutina)())
+{
+    if (cargado())
+        guarded(QStringLiteral("The change could not be made"), [this, rutina] { (m_equipos->*rutina)(); });
+}
+
+void TFrmMain::CrearAccionesEquipos()
+{
+    m_equipos->CrearAccionesEquipos();
+}
+
+void TFrmMain::ActualizarAccionesEquipos()
+{
+    m_equipos->ActualizarAccionesEquipos();
+}
+
+void TFrmMain::AltaPuesto() { rutinaEquipos(&EquiposController::AltaPuesto); }
+void TFrmMain::EditarPuesto() { rutinaEquipos(&EquiposController::EditarPuesto); }
+void TFrmMain::BajaPuesto() { rutinaEquipos(&EquiposController::BajaPuesto); }
+void TFrmMain::PrepararWOLPuesto() { rutinaEquipos(&EquiposController::PrepararWOLPuesto); }
+void TFrmMain::PrepararWOLTodos() { rutinaEquipos(&EquiposController::PrepararWOLTodos); }
+void TFrmMain::AltaGrupo() { rutinaEquipos(&EquiposController::AltaGrupo); }
+void TFrmMain::EditarGrupo() { rutinaEquipos(&EquiposController::EditarGrupo); }
+void TFrmMain::BajaGrupo() { rutinaEquipos(&EquiposController::BajaGrupo); }
+
+void TFrmMain::JvLabelCrearGrupoClick()
+{
+    AltaGrupo();
+}
+
+void TFrmMain::JvContenidoListViewChange()
+{
+    ActualizarAccionesEquipos();
+}
+
+void TFrmMain::JvContenidoListViewDblClick()
+{
+    if (JvContenidoListView->selectedItems().isEmpty())
+        AltaPuesto();
+    else
+        EditarPuesto();
+}
+
+bool TFrmMain::JvNavegacionTreeView0DragOver(QObject *origen) const
+{
+    return m_equipos->aceptaArrastre(origen);
+}
+
+void TFrmMain::JvNavegacionTreeView0DragDrop(QObject *origen, QTreeWidgetItem *nodo)
+{
+    if (JvNavegacionTreeView0DragOver(origen) && cargado())
+        guarded(QStringLiteral("The workstations could not be moved"), [this, nodo] { m_equipos->MoverPuestos(nodo); });
+}
+
+PermissionCheck TFrmMain::permisos(QWidget *ventana)
+{
+    return PermissionCheck(
+        m_datos->ADOConnection, [this] { return m_acceso ? m_acceso->supervisor() : QString{}; },
+        ventana ? ventana : this);
+}
+
+void TFrmMain::abrirSupervisores(QWidget *parent, int idioma)
+{
+    if (!m_datos)
+        return;
+    guarded(QStringLiteral("The operators could not be shown"), [&] {
+        TFrmSupervisores dialogo(m_datos->ADOConnection, idioma, parent ? parent : this);
+        dialogo.exec();
+    });
 }
