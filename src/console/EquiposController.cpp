@@ -3,6 +3,7 @@
 #include "ActionBar.h"
 #include "ActionsPanel.h"
 #include "ConsoleLog.h"
+#include "GradientHeader.h"
 #include "TFrmMain.h"
 #include "TimerPause.h"
 #include "WorkstationList.h"
@@ -277,7 +278,17 @@ void EquiposController::selectNode(int tree, int node)
     if (tree == 0)
         m_window.JvNavegacionTreeView0Change();
     else
-        m_window.JvNavegacionTreeView1Change();
+        refreshGrid();
+}
+
+void EquiposController::refreshGrid()
+{
+    m_window.JvNavegacionTreeView1Change();
+    // Rebuilding the grid titles the content "Puestos"; on this page the list is what shows.
+    if (listShown()) {
+        if (auto *header = m_window.findChild<GradientHeader *>(QStringLiteral("JvContenidoHeader")))
+            header->setText(text(QStringLiteral("Equipos")));
+    }
 }
 
 void EquiposController::refillTrees(int node)
@@ -310,7 +321,7 @@ void EquiposController::afterWorkstationChange(const QString &host)
     // Grid rows now show other workstations: a selection kept by row number would point at
     // the wrong ones.
     m_window.selecciones().limpiarTodas();
-    m_window.JvNavegacionTreeView1Change();
+    refreshGrid();
     ActualizarAccionesEquipos();
 }
 
@@ -440,7 +451,7 @@ void EquiposController::BajaPuesto()
         refreshTables();
         // The grid forgets the removed entries before the timer may run again.
         m_window.JvNavegacionTreeView0Change();
-        m_window.JvNavegacionTreeView1Change();
+        refreshGrid();
     }
     ActualizarAccionesEquipos();
     focusList();
@@ -632,6 +643,6 @@ void EquiposController::MoverPuestos(QTreeWidgetItem *node)
     refreshTables();
     m_window.selecciones().limpiarTodas();
     selectNode(0, index);
-    m_window.JvNavegacionTreeView1Change();
+    refreshGrid();
     ActualizarAccionesEquipos();
 }

@@ -78,6 +78,7 @@ private:
     // After a change: the first tree refilled or refreshed, the list's item for host
     // selected and shown, the grid's selections cleared and the second tree refreshed.
     void afterWorkstationChange(const QString &host);
+    void refreshGrid();   // the second tree's node refreshed
     void refillTrees(int node);
     void selectNode(int tree, int node);
     void selectHost(const QString &host);

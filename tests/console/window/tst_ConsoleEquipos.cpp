@@ -12,7 +12,10 @@
 #include "agentlink/ListaPuestos.h"
 #include "agentlink/TTareaCliente.h"
 
+#include <QMenu>
+#include <QPainter>
 #include <QProcess>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTreeWidget>
 
@@ -92,7 +95,7 @@ void seleccionar(TFrmMain &v, const QStringList &hosts)
     l.clearSelection();
     for (int i = 0; i < l.topLevelItemCount(); ++i) {
         if (hosts.contains(l.topLevelItem(i)->text(0).trimmed())) {
-            l.setCurrentItem(l.topLevelItem(i), 0, QItemSelectionModel::Select);
+            l.setCurrentItem(l.topLevelItem(i), 0, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
 }
@@ -181,6 +184,8 @@ void tst_ConsoleEquipos::arrastrarTresPuestos()
     QVERIFY(f.arrancar());
     TFrmMain &v = *f.ventana;
     v.EquiposClick();
+    // Filled first while the whole window had its painting suspended, the list paints again.
+    QVERIFY(v.listaPuestos()->updatesEnabled());
     const QStringList movidos{QStringLiteral("PC01"), QStringLiteral("PC04"), QStringLiteral("PC06")};
     seleccionar(v, movidos);
 
@@ -434,6 +439,28 @@ void tst_ConsoleEquipos::mantenimientoConLosDialogos()
     QCOMPARE(v.listaPuestos()->currentItem()->text(0).trimmed(), QStringLiteral("PC06"));
     QCOMPARE(filasDeRejilla(v, 2), 3);
     QVERIFY(f.mensajes.isEmpty());
+
+    // With PALVORIN_SCREENSHOT_DIR set (under a real display), the page with its context
+    // menu open is grabbed into that folder.
+    const QString carpeta = qEnvironmentVariable("PALVORIN_SCREENSHOT_DIR");
+    if (!carpeta.isEmpty()) {
+        QDir().mkpath(carpeta);
+        v.setGeometry(v.screen()->availableGeometry().adjusted(0, 0, 0, -40));
+        v.RestaurarEscritorioPredeterminadoClick();
+        v.SupervisionClick();
+        v.EquiposClick();
+        seleccionar(v, {QStringLiteral("PC02")});
+        QTest::qWait(500);
+        QWidget *lista = v.listaPuestos()->viewport();
+        v.equipos()->menu()->popup(lista->mapToGlobal(QPoint(240, 100)));
+        QTest::qWait(800);
+        QPixmap captura = v.grab();
+        QPainter pintor(&captura);
+        pintor.drawPixmap(v.mapFromGlobal(v.equipos()->menu()->pos()), v.equipos()->menu()->grab());
+        pintor.end();
+        captura.save(carpeta + QStringLiteral("/console-equipos-menu.png"));
+        v.equipos()->menu()->hide();
+    }
 }
 
 QTEST_MAIN(tst_ConsoleEquipos)
