@@ -1102,8 +1102,11 @@ void TFrmMain::rutinaEquipos(void (EquiposController::*rutina)())
         guarded(QStringLiteral("The change could not be made"), [this, rutina] { (m_equipos->*rutina)(); });
 }
 
+// The bars are made again first, so that this may also run on its own (the preferences
+// window's OK rebuilds the page's actions).
 void TFrmMain::CrearAccionesEquipos()
 {
+    construirAcciones(kPaginaEquipos);
     m_equipos->CrearAccionesEquipos();
 }
 

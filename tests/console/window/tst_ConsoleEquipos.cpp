@@ -1,5 +1,7 @@
 #include "ConsoleFixture.h"
 
+#include "ActionBar.h"
+#include "ActionsPanel.h"
 #include "EquiposController.h"
 #include "SupervisionGrid.h"
 #include "WorkstationList.h"
@@ -12,6 +14,7 @@
 #include "agentlink/ListaPuestos.h"
 #include "agentlink/TTareaCliente.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
@@ -38,6 +41,7 @@ private Q_SLOTS:
     void falloDeLaBaseDeDatos_data();
     void falloDeLaBaseDeDatos();
     void mantenimientoConLosDialogos();
+    void accionesOfrecidas();
 };
 
 namespace {
@@ -408,15 +412,17 @@ void tst_ConsoleEquipos::mantenimientoConLosDialogos()
         return d.result();
     });
 
-    // A new group becomes the last node of both trees and is selected.
+    // A new group (the link under the tree) becomes the last node of both trees and is selected.
     nombre = QStringLiteral("Sala d'Or");
-    v.AltaGrupo();
+    Q_EMIT v.findChild<QLabel *>(QStringLiteral("JvLabelCrearGrupo"))->linkActivated(QStringLiteral("#"));
     QCOMPARE(v.arbol(0)->currentItem()->text(0), nombre);
     QCOMPARE(v.arbol(1)->topLevelItem(0)->childCount(), 3);
 
-    // A workstation added while that group is selected goes into it, live and pumped.
+    // A workstation added while that group is selected (Enter on the empty list) goes into it,
+    // live and pumped.
     nombre = QStringLiteral("O'Hara");
-    v.AltaPuesto();
+    QTest::keyClick(v.listaPuestos(), Qt::Key_Return);
+    QTRY_COMPARE(grupoEnBase(v, nombre), 3);
     QCOMPARE(listaMostrada(v), QStringList{QStringLiteral("O'Hara=Sala d'Or")});
     QVERIFY(v.listaPuestos()->topLevelItem(0)->isSelected());
     QVERIFY(entradas(v).contains(QStringLiteral("O'Hara=Sala d'Or")));
@@ -433,8 +439,9 @@ void tst_ConsoleEquipos::mantenimientoConLosDialogos()
     elegirNodo(v, 0, 0);
     seleccionar(v, {QStringLiteral("PC06")});
     grupo = 2;
-    v.EditarPuesto();
-    QCOMPARE(grupoEnBase(v, QStringLiteral("PC06")), 2);
+    QTest::mouseDClick(v.listaPuestos()->viewport(), Qt::LeftButton, {},
+                       v.listaPuestos()->visualItemRect(v.listaPuestos()->currentItem()).center());
+    QTRY_COMPARE(grupoEnBase(v, QStringLiteral("PC06")), 2);
     QVERIFY(entradas(v).contains(QStringLiteral("PC06=Aula 2")));
     QCOMPARE(v.listaPuestos()->currentItem()->text(0).trimmed(), QStringLiteral("PC06"));
     QCOMPARE(filasDeRejilla(v, 2), 3);
@@ -461,6 +468,55 @@ void tst_ConsoleEquipos::mantenimientoConLosDialogos()
         captura.save(carpeta + QStringLiteral("/console-equipos-menu.png"));
         v.equipos()->menu()->hide();
     }
+}
+
+// What the bars show and the context menu enables, for the list's selection and the tree's node.
+void tst_ConsoleEquipos::accionesOfrecidas()
+{
+    QList<ConsoleFixture::Grupo> grupos = kGrupos;
+    grupos.append({QStringLiteral("Vacía"), {}});
+    ConsoleFixture f(grupos, kSinGrupo);
+    QVERIFY(f.arrancar());
+    TFrmMain &v = *f.ventana;
+    v.EquiposClick();
+    // Visible items per bar ("bar:items", add mod erase HabWOL = 0 1 2 3), then the menu's
+    // entries, 1 for enabled.
+    const auto ofrecidas = [&v]() -> QString {
+        QStringList barras;
+        for (int b = 0; b < 2; ++b) {
+            QString items;
+            for (QAction *a : v.panelAcciones()->barra(b)->itemsVisibles())
+                items += a->objectName().right(1);
+            barras << QString::number(b) + u':' + items;
+        }
+        QString menu;
+        for (QAction *a : v.equipos()->menu()->actions()) {
+            if (!a->isSeparator())
+                menu += a->isEnabled() ? u'1' : u'0';
+        }
+        return barras.join(u' ') + u' ' + menu;
+    };
+    const struct
+    {
+        int nodo;
+        QStringList elegidos;
+        QString esperado;
+    } casos[] = {
+        {0, {}, QStringLiteral("0:0 1:03 100100")},
+        {0, {QStringLiteral("PC01")}, QStringLiteral("0:0123 1:03 111100")},
+        {0, {QStringLiteral("PC01"), QStringLiteral("PC06")}, QStringLiteral("0:02 1:03 101100")},
+        {1, {}, QStringLiteral("0:0 1:0123 100111")},
+        {3, {}, QStringLiteral("0:0 1:012 100111")},
+    };
+    for (const auto &c : casos) {
+        elegirNodo(v, 0, c.nodo);
+        seleccionar(v, c.elegidos);
+        QCOMPARE(ofrecidas(), c.esperado);
+    }
+    // Made again on their own (as the preferences window's OK does), the bars are not doubled.
+    v.CrearAccionesEquipos();
+    QCOMPARE(v.panelAcciones()->barra(0)->items().size(), 4);
+    QVERIFY(v.panelAcciones()->barra(2)->isHidden());
 }
 
 QTEST_MAIN(tst_ConsoleEquipos)
