@@ -6,8 +6,10 @@
 #include "SupervisionGrid.h"
 #include "WorkstationList.h"
 
+#include "PermissionCheck.h"
 #include "TFrmModPuestos.h"
 #include "TFrmNGrupo.h"
+#include "TFrmSupervisores.h"
 #include "TFrmnpuestos.h"
 
 #include "agentlink/AgentLink.h"
@@ -42,6 +44,7 @@ private Q_SLOTS:
     void falloDeLaBaseDeDatos();
     void mantenimientoConLosDialogos();
     void accionesOfrecidas();
+    void supervisoresParaLasPreferencias();
 };
 
 namespace {
@@ -187,6 +190,10 @@ void tst_ConsoleEquipos::arrastrarTresPuestos()
     ConsoleFixture f(kGrupos, kSinGrupo);
     QVERIFY(f.arrancar());
     TFrmMain &v = *f.ventana;
+    // A grid row selected in Aula 2's view: after the move that row shows another workstation.
+    elegirNodo(v, 1, 2);
+    QVERIFY(v.rejilla()->SelectCell(1, false));
+    QCOMPARE(v.rejilla()->filasSeleccionadas(), QList<int>{1});
     v.EquiposClick();
     // Filled first while the whole window had its painting suspended, the list paints again.
     QVERIFY(v.listaPuestos()->updatesEnabled());
@@ -210,6 +217,7 @@ void tst_ConsoleEquipos::arrastrarTresPuestos()
     // The grid of each group shows its workstations as they are now.
     QCOMPARE(filasDeRejilla(v, 1), 2);
     QCOMPARE(filasDeRejilla(v, 2), destino == 0 ? 1 : 4);
+    QVERIFY(v.rejilla()->filasSeleccionadas().isEmpty());
     QCOMPARE(filasDeRejilla(v, 0), 7);
 }
 
@@ -517,6 +525,31 @@ void tst_ConsoleEquipos::accionesOfrecidas()
     v.CrearAccionesEquipos();
     QCOMPARE(v.panelAcciones()->barra(0)->items().size(), 4);
     QVERIFY(v.panelAcciones()->barra(2)->isHidden());
+}
+
+// What the preferences window takes from the main window: the configuration check and the
+// operators dialog, in the language it asks for.
+void tst_ConsoleEquipos::supervisoresParaLasPreferencias()
+{
+    ConsoleFixture f(kGrupos, kSinGrupo);
+    QVERIFY(f.arrancar());
+    TFrmMain &v = *f.ventana;
+    QDialog preferencias(&v);
+    QVERIFY(v.permisos(&preferencias).comprobar_permiso_configuracion());
+    QString abierto;
+    int idioma = 0;
+    QTimer::singleShot(0, &v, [&] {
+        if (auto *d = qobject_cast<TFrmSupervisores *>(QApplication::activeModalWidget())) {
+            abierto = d->windowTitle();
+            idioma = d->language()->language();
+            QCOMPARE(d->parentWidget(), &preferencias);
+            d->close();
+        }
+    });
+    v.abrirSupervisores(&preferencias, 2);
+    QCOMPARE(abierto, QStringLiteral("Access levels"));   // language 2
+    QCOMPARE(idioma, 2);
+    QVERIFY(f.mensajes.isEmpty());
 }
 
 QTEST_MAIN(tst_ConsoleEquipos)
