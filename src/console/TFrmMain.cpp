@@ -8,14 +8,18 @@
 #include "ConsoleLog.h"
 #include "DesktopLayout.h"
 #include "ConversationsPanel.h"
+#include "EquiposController.h"
 #include "GradientHeader.h"
+#include "GroupTreeDropHandler.h"
 #include "KeyboardNavigation.h"
 #include "MainMenu.h"
 #include "MainPanels.h"
 #include "MarkedHeader.h"
 #include "NavigationPane.h"
 #include "SupervisionActions.h"
+#include "PermissionCheck.h"
 #include "SupervisionGrid.h"
+#include "TFrmSupervisores.h"
 #include "UpdatesSuspended.h"
 #include "WorkstationList.h"
 #include "XpMenuStyle.h"
@@ -205,6 +209,13 @@ void TFrmMain::construir()
     m_supervision = new SupervisionActions(*this);
     m_estiloMenus->aplicar(*m_supervision->JvContenidoPopupMenu());
     construirAcciones(kPaginaSupervision);
+
+    m_equipos = new EquiposController(*this);
+    new GroupTreeDropHandler(
+        *JvNavegacionTreeView0, *JvContenidoListView,
+        [this](QObject *origen) { return JvNavegacionTreeView0DragOver(origen); },
+        [this](QObject *origen, QTreeWidgetItem *nodo) { JvNavegacionTreeView0DragDrop(origen, nodo); }, this);
+    connect(JvContenidoListView, &QTreeWidget::itemSelectionChanged, this, &TFrmMain::JvContenidoListViewChange);
 }
 
 QWidget *TFrmMain::construirNavegacion()
@@ -231,6 +242,7 @@ QWidget *TFrmMain::construirNavegacion()
     l0->addWidget(JvNavegacionTreeView0, 1);
     l0->addWidget(linea);
     l0->addWidget(crear);
+    connect(crear, &QLabel::linkActivated, this, &TFrmMain::JvLabelCrearGrupoClick);
 
     auto *pagina1 = new QWidget;
     pagina1->setObjectName(QStringLiteral("JvNavegacionPage1"));
@@ -747,6 +759,7 @@ void TFrmMain::JvNavegacionTreeView0Change()
     const QVariant id = nodo ? nodo->data(0, Qt::UserRole) : QVariant{};
     const QSignalBlocker bloqueo(JvContenidoListView);
     LlenarListaPuestos(id.isNull() ? -1 : id.toInt());
+    ActualizarAccionesEquipos();
 }
 
 void TFrmMain::JvNavegacionTreeView1Change()
@@ -827,6 +840,8 @@ void TFrmMain::JvNavegacionChange(int pagina)
     JvContenidoPanelStringGrid->setVisible(rejilla);
     JvContenidoHeader->setText(texto(rejilla ? QStringLiteral("Puestos") : QStringLiteral("Equipos")));
     construirAcciones(pagina);
+    if (pagina == kPaginaEquipos)
+        CrearAccionesEquipos();
     actualizarMinimos();
 }
 
@@ -1015,4 +1030,80 @@ bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
 const QList<int> &TFrmMain::AnchosCabecera() const
 {
     return m_desktop->gridWidths();
+}
+
+// --- Equipos page ------------------------------------------------------------------------
+
+void TFrmMain::rutinaEquipos(void (EquiposController::*rutina)())
+{
+    if (cargado())
+        guarded(texto(QStringLiteral("FalloCambio")), [this, rutina] { (m_equipos->*rutina)(); });
+}
+
+// The bars are made again first, so that this may also run on its own (the preferences
+// window's OK rebuilds the page's actions).
+void TFrmMain::CrearAccionesEquipos()
+{
+    construirAcciones(kPaginaEquipos);
+    m_equipos->CrearAccionesEquipos();
+}
+
+void TFrmMain::ActualizarAccionesEquipos()
+{
+    m_equipos->ActualizarAccionesEquipos();
+}
+
+void TFrmMain::AltaPuesto() { rutinaEquipos(&EquiposController::AltaPuesto); }
+void TFrmMain::EditarPuesto() { rutinaEquipos(&EquiposController::EditarPuesto); }
+void TFrmMain::BajaPuesto() { rutinaEquipos(&EquiposController::BajaPuesto); }
+void TFrmMain::PrepararWOLPuesto() { rutinaEquipos(&EquiposController::PrepararWOLPuesto); }
+void TFrmMain::PrepararWOLTodos() { rutinaEquipos(&EquiposController::PrepararWOLTodos); }
+void TFrmMain::AltaGrupo() { rutinaEquipos(&EquiposController::AltaGrupo); }
+void TFrmMain::EditarGrupo() { rutinaEquipos(&EquiposController::EditarGrupo); }
+void TFrmMain::BajaGrupo() { rutinaEquipos(&EquiposController::BajaGrupo); }
+
+void TFrmMain::JvLabelCrearGrupoClick()
+{
+    AltaGrupo();
+}
+
+void TFrmMain::JvContenidoListViewChange()
+{
+    ActualizarAccionesEquipos();
+}
+
+void TFrmMain::JvContenidoListViewDblClick()
+{
+    if (JvContenidoListView->selectedItems().isEmpty())
+        AltaPuesto();
+    else
+        EditarPuesto();
+}
+
+bool TFrmMain::JvNavegacionTreeView0DragOver(QObject *origen) const
+{
+    return m_equipos->aceptaArrastre(origen);
+}
+
+void TFrmMain::JvNavegacionTreeView0DragDrop(QObject *origen, QTreeWidgetItem *nodo)
+{
+    if (JvNavegacionTreeView0DragOver(origen) && cargado())
+        guarded(texto(QStringLiteral("FalloMover")), [this, nodo] { m_equipos->MoverPuestos(nodo); });
+}
+
+PermissionCheck TFrmMain::permisos(QWidget *ventana)
+{
+    return PermissionCheck(
+        m_datos->ADOConnection, [this] { return m_acceso ? m_acceso->supervisor() : QString{}; },
+        ventana ? ventana : this);
+}
+
+void TFrmMain::abrirSupervisores(QWidget *parent, int idioma)
+{
+    if (!m_datos)
+        return;
+    guarded(texto(QStringLiteral("FalloSupervisores")), [&] {
+        TFrmSupervisores dialogo(m_datos->ADOConnection, idioma, parent ? parent : this);
+        dialogo.exec();
+    });
 }

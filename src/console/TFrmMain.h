@@ -16,6 +16,7 @@ class ActionsPanel;
 class AgentLink;
 class ConversationsPanel;
 class DesktopLayout;
+class EquiposController;
 class GradientHeader;
 class IniDocument;
 class KeyboardNavigation;
@@ -25,6 +26,7 @@ class MainMenu;
 class MainPanels;
 class MarkedHeader;
 class NavigationPane;
+class PermissionCheck;
 class QLabel;
 class QStackedWidget;
 class QTreeWidget;
@@ -148,6 +150,32 @@ public:
     TDatos *datos() const { return m_datos; }
     SupervisionActions *supervision() const { return m_supervision; }
 
+    // The Equipos page: its bars, context menu and routines (EquiposController), and the
+    // drag of workstations onto the first tree.
+    void CrearAccionesEquipos();
+    void ActualizarAccionesEquipos();
+    void AltaPuesto();
+    void EditarPuesto();
+    void BajaPuesto();
+    void PrepararWOLPuesto();
+    void PrepararWOLTodos();
+    void AltaGrupo();
+    void EditarGrupo();
+    void BajaGrupo();
+    void JvLabelCrearGrupoClick();
+    void JvContenidoListViewChange();
+    void JvContenidoListViewDblClick();
+    bool JvNavegacionTreeView0DragOver(QObject *origen) const;
+    void JvNavegacionTreeView0DragDrop(QObject *origen, QTreeWidgetItem *nodo);
+    EquiposController *equipos() const { return m_equipos; }
+    // The permission check, its messages shown over ventana (this window when null) with
+    // that window's texts; the preferences window takes it for comprobar_permiso_configuracion.
+    // Only once the data module is set.
+    PermissionCheck permisos(QWidget *ventana = nullptr);
+    // The operators dialog, created, shown modally over parent and released (the
+    // preferences window opens it).
+    void abrirSupervisores(QWidget *parent, int idioma);
+
 signals:
     // Loading ended (after the login) or the login was cancelled.
     void cargaTerminada();
@@ -186,6 +214,7 @@ private:
     void saveColumnsOnPageChange(int desde, int hacia);
     void construirAcciones(int pagina);
     static int indiceAbsoluto(const QTreeWidgetItem *item);
+    void rutinaEquipos(void (EquiposController::*rutina)());
 
     WindowLanguage *m_idioma{nullptr};
     ConsoleImages m_imagenes;
@@ -226,4 +255,5 @@ private:
     ConversationsPanel *JvMensajes{nullptr};
     TFrmColaMensajes *m_cola{nullptr};
     QList<QLabel *> m_estado;
+    EquiposController *m_equipos{nullptr};
 };

@@ -8,7 +8,10 @@
 class UpdatesSuspended
 {
 public:
-    explicit UpdatesSuspended(QWidget &widget) : m_widget{&widget}, m_before{widget.updatesEnabled()}
+    // The widget's own setting is kept, not what it inherits: inside a suspended parent,
+    // updatesEnabled() says false, and putting that back would switch the widget off for good.
+    explicit UpdatesSuspended(QWidget &widget)
+        : m_widget{&widget}, m_before{!widget.testAttribute(Qt::WA_ForceUpdatesDisabled)}
     {
         widget.setUpdatesEnabled(false);
     }

@@ -87,7 +87,7 @@ public:
         d.findChild<QComboBox *>(QStringLiteral("cboConnectiontype"))->setCurrentIndex(TFrmAcceso::DatabaseFile);
         d.findChild<QComboBox *>(QStringLiteral("cboDatabases"))->setCurrentText(baseDeDatos());
         QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("BtnOK")), Qt::LeftButton);
-        d.findChild<QComboBox *>(QStringLiteral("cmb_user"))->setCurrentText(QStringLiteral("ADMIN"));
+        d.findChild<QComboBox *>(QStringLiteral("cmb_user"))->setCurrentText(usuario);
         d.findChild<QLineEdit *>(QStringLiteral("pass"))->setText(QString{});
         QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("BtnOK")), Qt::LeftButton);
         return d.result() == QDialog::Accepted;
@@ -110,6 +110,7 @@ public:
     std::unique_ptr<TDatos> datos;
     std::unique_ptr<TFrmAcceso> acceso;
     QStringList mensajes;
+    QString usuario{QStringLiteral("ADMIN")};   // who logs in (with an empty password)
 
 private:
     void crearBase(const QList<Grupo> &grupos, const QStringList &sinGrupo)

@@ -516,20 +516,23 @@ void tst_ConsoleWindow::barrasDeAcciones()
     QCOMPARE(p.barra(0)->caption(), QStringLiteral("Acciones de equipos"));
     QVERIFY(p.barra(2)->isHidden());
 
-    // Items (filled by the pages' actions) make a bar collapsible and the panel scroll.
+    // The page's actions fill the bars (nothing selected: "add" of the workstations; "add"
+    // and "HabWOL" of the groups); more items make the panel scroll.
+    QCOMPARE(p.barra(0)->itemsVisibles().size(), 1);
+    QCOMPARE(p.barra(1)->itemsVisibles().size(), 2);
     for (int i = 0; i < 12; ++i)
         p.barra(0)->addItem(new QAction(QStringLiteral("item %1").arg(i), p.barra(0)));
     QVERIFY(p.barra(0)->botonPlegarVisible());
-    QVERIFY(!p.barra(1)->botonPlegarVisible());
     v.paneles()->setAlturaMensajes(v.paneles()->derecho()->height() - 120);
     QTRY_VERIFY(p.barraDesplazamiento()->isVisible());
-    QCOMPARE(p.barraDesplazamiento()->maximum(), 2 + 12);
+    QCOMPARE(p.barraDesplazamiento()->maximum(), 2 + 13 + 2);
     p.barraDesplazamiento()->setValue(2);
     QVERIFY(p.barra(0)->cabeceraDesplazada());
-    QCOMPARE(p.barra(0)->sizeHint().height(), 11 * ActionBar::kAlturaItem + 2 * ActionBar::kMargen);
+    QCOMPARE(p.barra(0)->sizeHint().height(), 12 * ActionBar::kAlturaItem + 2 * ActionBar::kMargen);
     p.barraDesplazamiento()->setValue(0);
     p.barra(0)->setCollapsed(true);
     QCOMPARE(p.barra(0)->colorCuerpo(), ActionBar::kCuerpoPlegado);
+    p.barra(1)->setCollapsed(true);
     QTRY_VERIFY(!p.barraDesplazamiento()->isVisible());
 }
 
