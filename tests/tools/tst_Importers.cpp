@@ -96,6 +96,8 @@ private Q_SLOTS:
 
     void squid_data() { TestDatabases::addBackendColumn(); }
     void squid();
+    void squidManyRows_data() { TestDatabases::addBackendColumn(); }
+    void squidManyRows();
     void cups_data() { TestDatabases::addBackendColumn(); }
     void cups();
     void cupsJobStillPrinting_data() { TestDatabases::addBackendColumn(); }
@@ -261,6 +263,32 @@ void tst_Importers::squid()
     QVERIFY2(r.err.contains(QLatin1String("line 12: a NUL byte")), qPrintable(r.err));
     QCOMPARE(rows(db, QStringLiteral("SELECT URL FROM LOG_HTTP WHERE DOMINIO = 'latin.example'")),
              QStringList{QString::fromUtf8("http://latin.example/\u00e1")});
+}
+
+// More rows than the SQLite sink writes with one statement, in transactions that end between
+// its groups: every row written once and in order, with the bad and skipped lines among them.
+void tst_Importers::squidManyRows()
+{
+    QFETCH(DbBackend, backend);
+    REQUIRE_BACKEND(m_dbs, backend);
+    const ConnectionParams db = freshWithWorkstation(backend);
+    const QString log = file(QStringLiteral("access-%1.log").arg(++m_counter));
+    constexpr int copies = 25;   // of 9 whole lines: 150 rows, in transactions of 100 lines
+    write(log, squidLog.left(squidLog.lastIndexOf('\n') + 1).repeated(copies));
+    const QStringList import = QStringList{QStringLiteral("import"), QStringLiteral("squid")} + target(db)
+                               + QStringList{QStringLiteral("--no-resolve"), QStringLiteral("--batch-lines"),
+                                             QStringLiteral("100"), log};
+    Run r = run(import);
+    RUN_OK(r);
+    QVERIFY2(r.out.contains(QLatin1String("225 lines, 150 rows, 25 skipped, 50 bad")), qPrintable(r.out));
+    QStringList expected;
+    for (int i = 0; i < copies; ++i)
+        expected += squidRows;
+    QCOMPARE(rows(db, QStringLiteral("SELECT USUARIO, EQUIPO, DATE, DOMINIO, URL, ESTADO FROM LOG_HTTP ORDER BY ID")),
+             expected);
+    r = run(import);
+    RUN_OK(r);
+    QCOMPARE(count(db, QStringLiteral("LOG_HTTP")), qint64(expected.size()));
 }
 
 void tst_Importers::cups()
