@@ -42,11 +42,12 @@ void SqliteRowBatch::prepare(sqlite3 *db, const QByteArray &table, const QList<Q
 {
     finalize();
     m_db = db;
+    m_table = table;
     m_columnCount = int(columns.size());
     for (const auto &[statement, rows] : {std::pair{&m_one, 1}, std::pair{&m_group, rowsPerStatement}}) {
         const QByteArray sql = insertSql(table, columns, rows);
         if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), statement, nullptr) != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sql) + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db)));
+            fail();
     }
     m_values.reserve(std::size_t(m_columnCount) * rowsPerStatement);
     m_offsets.reserve(m_values.capacity());
@@ -89,7 +90,7 @@ void SqliteRowBatch::discard()
     m_text.clear();   // keeps its room
 }
 
-// Binds rows held rows from first to the statement's parameters and steps it once.
+// Binds the held rows first .. first + rows - 1 to the statement's parameters and steps it once.
 void SqliteRowBatch::write(sqlite3_stmt *statement, int first, int rows)
 {
     const std::size_t from = std::size_t(first) * std::size_t(m_columnCount);
@@ -101,11 +102,11 @@ void SqliteRowBatch::write(sqlite3_stmt *statement, int first, int rows)
             m_bound[i].text = base + m_offsets[from + i];
     }
     if (!SqliteRows::bind(statement, m_bound.data(), int(count)) || !SqliteRows::step(statement))
-        fail(statement);
+        fail();
 }
 
-void SqliteRowBatch::fail(sqlite3_stmt *statement) const
+void SqliteRowBatch::fail() const
 {
-    throw DbError(QString::fromUtf8(sqlite3_sql(statement)) + QStringLiteral(": ")
-                  + QString::fromUtf8(sqlite3_errmsg(m_db)));
+    throw DbError(QStringLiteral("INSERT INTO %1: %2")
+                      .arg(QString::fromUtf8(m_table), QString::fromUtf8(sqlite3_errmsg(m_db))));
 }

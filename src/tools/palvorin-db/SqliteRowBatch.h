@@ -40,9 +40,10 @@ public:
 
 private:
     void write(sqlite3_stmt *statement, int first, int rows);
-    [[noreturn]] void fail(sqlite3_stmt *statement) const;
+    [[noreturn]] void fail() const;
 
     sqlite3 *m_db{nullptr};
+    QByteArray m_table;
     sqlite3_stmt *m_one{nullptr};
     sqlite3_stmt *m_group{nullptr};
     int m_columnCount{0};
