@@ -2,9 +2,13 @@
 # Speed of "palvorin-db import" into a SQLite file: a synthetic Squid access.log and CUPS
 # page_log of LINES lines each, imported into a copy of a small demo database (its
 # workstations and sessions name the clients), against "palvorin-db demo" writing as many
-# rows into a fresh database, side by side. Medians of RUNS runs, wall-clock time of the whole
-# command (start-up included), and the same per CPU second. The last line is the summary; ratio = demo rows/s divided by
-# squid lines/s (below 2 is the goal; below 1, the importer is the faster).
+# rows into a fresh database, side by side. The bare baseline is the sqlite3 shell loading the
+# very rows the squid import writes (from a CSV file made once before the runs) into the same
+# copy of the database, with the same index and triggers and the same durable commit: the
+# writes alone, without reading the log. Medians of RUNS runs, wall-clock time of the whole
+# command (start-up included), and the same per CPU second. The last line is the summary;
+# ratio = demo rows/s divided by squid lines/s (below 2 is the goal; below 1, the importer is
+# the faster); bare_ratio = bare rows/s divided by squid lines/s.
 #
 #   bench/import.sh [LINES] [RUNS]          default 500000 lines, 3 runs
 #   BUILD_DIR=build-x bench/import.sh       the build whose staged palvorin-db is used
@@ -76,29 +80,49 @@ awk -v n="$LINES" -v t0="$(($(date +%s) - 2 * 86400))" 'BEGIN {
 "$TOOL" create --file "$WORK/base.db" --admin-password bench >/dev/null 2>&1
 "$TOOL" demo --file "$WORK/base.db" --log-rows 20000 --seed 1 >/dev/null
 
-# Bare baseline: reading the lines and nothing else.
+# The rows the squid import writes, for the bare baseline (and the check that every line became one).
+base_max=$(sqlite3 "$WORK/base.db" "SELECT coalesce(max(ID), 0) FROM LOG_HTTP")
+cp "$WORK/base.db" "$WORK/rows.db"
+"$TOOL" import squid --file "$WORK/rows.db" --no-resolve "$WORK/access.log" >/dev/null
+sqlite3 -csv -header "$WORK/rows.db" \
+    "SELECT USUARIO, EQUIPO, DATE, DOMINIO, URL, ESTADO FROM LOG_HTTP WHERE ID > $base_max ORDER BY ID" >"$WORK/rows.csv"
+written=$(($(wc -l <"$WORK/rows.csv") - 1))
+[ "$written" -eq "$LINES" ] || { echo "import.sh: the squid import wrote $written rows of $LINES lines" >&2; exit 1; }
+rm -f "$WORK/rows.db"
+printf '%s\n' '.bail on' '.import --csv --schema temp rows.csv bare_rows' \
+    'INSERT INTO LOG_HTTP (USUARIO, EQUIPO, DATE, DOMINIO, URL, ESTADO) SELECT * FROM temp.bare_rows;' >"$WORK/bare.sql"
+bare_load() { (cd "$WORK" && sqlite3 run.db <bare.sql); }
+
+# Reading the lines and nothing else, for scale.
 t0=$(seconds_now); wc -l "$WORK/access.log" >/dev/null; t1=$(seconds_now)
 read_rate=$(awk -v n="$LINES" -v s="$(elapsed "$t0" "$t1")" 'BEGIN { printf "%.0f", n / s }')
 
-: >"$WORK/squid"; : >"$WORK/cups"; : >"$WORK/demo"
-: >"$WORK/squid.cpu"; : >"$WORK/cups.cpu"; : >"$WORK/demo.cpu"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+for name in squid cups bare demo; do : >"$WORK/$name"; : >"$WORK/$name.cpu"; done
 for run in $(seq "$RUNS"); do
     for kind in squid cups; do
         cp "$WORK/base.db" "$WORK/run.db"
         log=$([ "$kind" = squid ] && echo "$WORK/access.log" || echo "$WORK/page_log")
         timed "$kind" "$TOOL" import "$kind" --file "$WORK/run.db" --no-resolve "$log"
     done
+    cp "$WORK/base.db" "$WORK/run.db"
+    timed bare bare_load
     rm -f "$WORK/demo.db"
     "$TOOL" create --file "$WORK/demo.db" --admin-password bench >/dev/null 2>&1
     timed demo "$TOOL" demo --file "$WORK/demo.db" --log-rows "$LINES" --seed "$run"
-    echo "run $run: squid $(tail -1 "$WORK/squid") lines/s, cups $(tail -1 "$WORK/cups") lines/s, demo $(tail -1 "$WORK/demo") rows/s" \
-         "(per CPU second: $(tail -1 "$WORK/squid.cpu"), $(tail -1 "$WORK/cups.cpu"), $(tail -1 "$WORK/demo.cpu"))"
+    echo "run $run: squid $(tail -1 "$WORK/squid") lines/s, cups $(tail -1 "$WORK/cups") lines/s," \
+         "bare $(tail -1 "$WORK/bare") rows/s, demo $(tail -1 "$WORK/demo") rows/s" \
+         "(per CPU second: $(tail -1 "$WORK/squid.cpu"), $(tail -1 "$WORK/cups.cpu"), $(tail -1 "$WORK/bare.cpu")," \
+         "$(tail -1 "$WORK/demo.cpu"))"
 done
 
-squid=$(median <"$WORK/squid")
-cups=$(median <"$WORK/cups")
-demo=$(median <"$WORK/demo")
-echo "baseline: wc -l reads $read_rate lines/s; $LINES lines per log, $RUNS runs, medians below"
-echo "per CPU second (user + system): squid $(median <"$WORK/squid.cpu") cups $(median <"$WORK/cups.cpu")" \
-     "demo $(median <"$WORK/demo.cpu") ratio $(awk -v d="$(median <"$WORK/demo.cpu")" -v s="$(median <"$WORK/squid.cpu")" 'BEGIN { printf "%.2f", d / s }')"
-echo "squid_lines_per_s=$squid cups_lines_per_s=$cups demo_rows_per_s=$demo ratio=$(awk -v d="$demo" -v s="$squid" 'BEGIN { printf "%.2f", d / s }')"
+for name in squid cups bare demo; do
+    declare "$name=$(median <"$WORK/$name")"
+    declare "${name}_cpu=$(median <"$WORK/$name.cpu")"
+done
+echo "$LINES lines per log, $RUNS runs, medians below; wc -l reads $read_rate lines/s;" \
+     "bare = the sqlite3 shell loading the squid import's rows from CSV"
+echo "per CPU second (user + system): squid $squid_cpu cups $cups_cpu bare $bare_cpu demo $demo_cpu" \
+     "ratio $(ratio "$demo_cpu" "$squid_cpu") bare_ratio $(ratio "$bare_cpu" "$squid_cpu")"
+echo "squid_lines_per_s=$squid cups_lines_per_s=$cups demo_rows_per_s=$demo ratio=$(ratio "$demo" "$squid")" \
+     "bare_rows_per_s=$bare bare_ratio=$(ratio "$bare" "$squid")"

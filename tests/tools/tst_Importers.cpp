@@ -96,6 +96,9 @@ private Q_SLOTS:
 
     void squid_data() { TestDatabases::addBackendColumn(); }
     void squid();
+    void squidManyRows_data() { TestDatabases::addBackendColumn(); }
+    void squidManyRows();
+    void squidLocalTimeAcrossOffsetChange();
     void cups_data() { TestDatabases::addBackendColumn(); }
     void cups();
     void cupsJobStillPrinting_data() { TestDatabases::addBackendColumn(); }
@@ -109,7 +112,7 @@ private Q_SLOTS:
     void agentRole();
 
 private:
-    Run run(const QStringList &arguments, const QByteArray &input = {});
+    Run run(const QStringList &arguments, const QByteArray &input = {}, const QString &tz = QStringLiteral("UTC"));
     QString file(const QString &name) const { return m_dir.filePath(name); }
     static void write(const QString &path, const QByteArray &bytes, bool append = false);
     static QStringList target(const ConnectionParams &params);
@@ -135,12 +138,12 @@ void tst_Importers::initTestCase()
     m_dbs.startPostgres();
 }
 
-Run tst_Importers::run(const QStringList &arguments, const QByteArray &input)
+Run tst_Importers::run(const QStringList &arguments, const QByteArray &input, const QString &tz)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PALVORIN_HOME"), file(QStringLiteral("home")));
-    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    env.insert(QStringLiteral("TZ"), tz);
     process.setProcessEnvironment(env);
     process.start(m_tool, arguments);
     process.write(input);
@@ -261,6 +264,57 @@ void tst_Importers::squid()
     QVERIFY2(r.err.contains(QLatin1String("line 12: a NUL byte")), qPrintable(r.err));
     QCOMPARE(rows(db, QStringLiteral("SELECT URL FROM LOG_HTTP WHERE DOMINIO = 'latin.example'")),
              QStringList{QString::fromUtf8("http://latin.example/\u00e1")});
+}
+
+// More rows than the SQLite sink writes with one statement, in transactions that end between
+// its groups: every row written once and in order, with the bad and skipped lines among them.
+void tst_Importers::squidManyRows()
+{
+    QFETCH(DbBackend, backend);
+    REQUIRE_BACKEND(m_dbs, backend);
+    const ConnectionParams db = freshWithWorkstation(backend);
+    const QString log = file(QStringLiteral("access-%1.log").arg(++m_counter));
+    constexpr int copies = 25;   // of 9 whole lines: 150 rows, in transactions of 100 lines
+    write(log, squidLog.left(squidLog.lastIndexOf('\n') + 1).repeated(copies));
+    const QStringList import = QStringList{QStringLiteral("import"), QStringLiteral("squid")} + target(db)
+                               + QStringList{QStringLiteral("--no-resolve"), QStringLiteral("--batch-lines"),
+                                             QStringLiteral("100"), log};
+    Run r = run(import);
+    RUN_OK(r);
+    QVERIFY2(r.out.contains(QLatin1String("225 lines, 150 rows, 25 skipped, 50 bad")), qPrintable(r.out));
+    QStringList expected;
+    for (int i = 0; i < copies; ++i)
+        expected += squidRows;
+    QCOMPARE(rows(db, QStringLiteral("SELECT USUARIO, EQUIPO, DATE, DOMINIO, URL, ESTADO FROM LOG_HTTP ORDER BY ID")),
+             expected);
+    r = run(import);
+    RUN_OK(r);
+    QCOMPARE(count(db, QStringLiteral("LOG_HTTP")), qint64(expected.size()));
+}
+
+// Local times of lines in a minute in which the offset from UTC changes (summer time ends at
+// 03:00:30 in this zone, at 01:00:30 UTC) and in the ordinary minutes after it, some lines out
+// of order.
+void tst_Importers::squidLocalTimeAcrossOffsetChange()
+{
+    const ConnectionParams db = freshWithWorkstation(DbBackend::SQLite);
+    const QString log = file(QStringLiteral("offset.log"));
+    const qint64 utc0100 = 1761440400;   // 2025-10-26 01:00:00 UTC
+    QByteArray lines;
+    for (const qint64 second : {0, 28, 29, 30, 31, 29, 59, 60, 61, 119, 60, 121})
+        lines += squidLine(utc0100 + second, "a.example");
+    write(log, lines);
+    const Run r = run(QStringList{QStringLiteral("import"), QStringLiteral("squid"), QStringLiteral("--no-resolve")}
+                          + target(db) + QStringList{log},
+                      {}, QStringLiteral("CET-1CEST,M3.5.0,M10.5.0/3:00:30"));
+    RUN_OK(r);
+    QCOMPARE(rows(db, QStringLiteral("SELECT DATE FROM LOG_HTTP ORDER BY ID")),
+             (QStringList{QStringLiteral("2025-10-26 03:00:00"), QStringLiteral("2025-10-26 03:00:28"),
+                          QStringLiteral("2025-10-26 03:00:29"), QStringLiteral("2025-10-26 02:00:30"),
+                          QStringLiteral("2025-10-26 02:00:31"), QStringLiteral("2025-10-26 03:00:29"),
+                          QStringLiteral("2025-10-26 02:00:59"), QStringLiteral("2025-10-26 02:01:00"),
+                          QStringLiteral("2025-10-26 02:01:01"), QStringLiteral("2025-10-26 02:01:59"),
+                          QStringLiteral("2025-10-26 02:01:00"), QStringLiteral("2025-10-26 02:02:01")}));
 }
 
 void tst_Importers::cups()

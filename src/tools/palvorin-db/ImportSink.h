@@ -55,15 +55,4 @@ protected:
             text[10] = ' ';
         return text;
     }
-
-    static QByteArray insertSql(const QByteArray &table, const QList<QByteArray> &columns, bool numbered)
-    {
-        QByteArray sql = "INSERT INTO " + table + " (" + columns.join(", ") + ") VALUES (";
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            if (i)
-                sql += ", ";
-            sql += numbered ? '$' + QByteArray::number(i + 1) : QByteArray("?");
-        }
-        return sql + ')';
-    }
 };

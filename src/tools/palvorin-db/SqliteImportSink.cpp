@@ -31,7 +31,7 @@ SqliteImportSink::SqliteImportSink(const QString &path)
 
 SqliteImportSink::~SqliteImportSink()
 {
-    sqlite3_finalize(m_insert);
+    m_rows.finalize();
     sqlite3_finalize(m_savePosition);
     sqlite3_finalize(m_sessions);
     if (m_inTransaction)
@@ -79,9 +79,7 @@ void SqliteImportSink::prepare(const QByteArray &table, const QList<QByteArray> 
     exec(QByteArray("CREATE TABLE IF NOT EXISTS ") + positionTable
          + " (source TEXT PRIMARY KEY, inode INTEGER, device INTEGER, byte_offset INTEGER, "
            "line_number INTEGER, head TEXT, pending TEXT, updated TEXT)");
-    sqlite3_finalize(m_insert);
-    m_insert = prepareStatement(insertSql(table, columns, false));
-    m_columnCount = int(columns.size());
+    m_rows.prepare(m_db, table, columns);
     sqlite3_finalize(m_savePosition);
     m_savePosition = prepareStatement(
         QByteArray("INSERT INTO ") + positionTable
@@ -122,6 +120,7 @@ std::optional<ImportPosition> SqliteImportSink::loadPosition(const QByteArray &s
 
 void SqliteImportSink::begin()
 {
+    m_rows.discard();
     exec("BEGIN IMMEDIATE");
     m_inTransaction = true;
 }
@@ -129,8 +128,7 @@ void SqliteImportSink::begin()
 void SqliteImportSink::addRow(const DemoValue *values)
 {
     ++m_rowsAdded;
-    bind(m_insert, values, m_columnCount);
-    step(m_insert);
+    m_rows.add(values);
 }
 
 void SqliteImportSink::savePosition(const ImportPosition &p)
@@ -139,12 +137,14 @@ void SqliteImportSink::savePosition(const ImportPosition &p)
                                 DemoValue::integer(p.device), DemoValue::integer(p.offset),
                                 DemoValue::integer(p.line), DemoValue::utf8(p.head),
                                 DemoValue::utf8(p.pending)};
+    m_rows.flush();
     bind(m_savePosition, values, int(std::size(values)));
     step(m_savePosition);
 }
 
 void SqliteImportSink::commit()
 {
+    m_rows.flush();
     exec("COMMIT");
     m_inTransaction = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImportSink.h"
+#include "SqliteRowBatch.h"
 
 #include <QString>
 
@@ -8,7 +9,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // Imports into a SQLite file through the C API, as the demo loader does: prepared statements
-// straight on the handle, one write transaction per batch. Unlike the demo load the indexes
+// straight on the handle (multi-row inserts, see SqliteRowBatch), one write transaction per batch. Unlike the demo load the indexes
 // stay (the tables are live), and commits are durable: a batch and its position are on disk
 // together, or neither is.
 class SqliteImportSink : public ImportSink
@@ -39,9 +40,8 @@ private:
     void step(sqlite3_stmt *statement);
 
     sqlite3 *m_db{nullptr};
-    sqlite3_stmt *m_insert{nullptr};
+    SqliteRowBatch m_rows;
     sqlite3_stmt *m_savePosition{nullptr};
     sqlite3_stmt *m_sessions{nullptr};
-    int m_columnCount{0};
     bool m_inTransaction{false};
 };
