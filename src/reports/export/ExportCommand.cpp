@@ -18,7 +18,7 @@
 
 #ifdef PALVORIN_HAVE_REPORT_PREVIEW
 #include "ReportGridData.h"
-#include "ReportPreview.h"
+#include "ReportRender.h"
 #endif
 
 #include <QCommandLineParser>

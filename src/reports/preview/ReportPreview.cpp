@@ -2,23 +2,13 @@
 
 #include "ReportDocument.h"
 #include "ReportPreviewWidget.h"
-#include "ReportTemplate.h"
 #include "TFrmPreview.h"
 
-#include "config/ProgramFolder.h"
+#include <QPainter>
+#include <QPrinter>
 
-#include <QDir>
-
-QString reportTemplatePath(const QString &templateName)
-{
-    const QString name = templateName.trimmed();
-    if (name.isEmpty())
-        throw TemplateError(QStringLiteral("No report template was named."));
-    if (QDir::isAbsolutePath(name) || name.contains(QLatin1Char('/')))
-        return name;
-    const QString file = name.endsWith(QLatin1String(".rtm"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".rtm");
-    return ProgramFolder::file(QStringLiteral("reports/templates/") + file);
-}
+#include <algorithm>
+#include <stdexcept>
 
 void previewReport(QWidget *parent, const QString &templateName, const ReportData &data, const ReportHeader &header)
 {
@@ -28,8 +18,23 @@ void previewReport(QWidget *parent, const QString &templateName, const ReportDat
     window.exec();
 }
 
-void exportPdf(const QString &file, const QString &templateName, const ReportData &data, const ReportHeader &header)
+void printReport(const ReportDocument &document, QPrinter &printer, int fromPage, int toPage)
 {
-    const ReportDocument document(ReportTemplate::load(reportTemplatePath(templateName), &data), data, header);
-    document.writePdf(file);
+    const ReportTemplate &layout = document.layoutTemplate();
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(layout.pageSize), layout.orientation, QMarginsF()));
+    const int pages = document.pageCount();
+    const int from = fromPage > 0 ? std::clamp(fromPage, 1, pages) : 1;
+    const int to = toPage > 0 ? std::clamp(toPage, from, pages) : pages;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw std::runtime_error(QStringLiteral("Cannot start printing on \"%1\".").arg(printer.printerName()).toStdString());
+    const double ppp = printer.resolution() / 72.0;
+    for (int p = from; p <= to; ++p) {
+        if (p > from && !printer.newPage())
+            throw std::runtime_error("The printer refused a new page.");
+        document.paintPage(painter, p, ppp);
+    }
+    if (!painter.end())
+        throw std::runtime_error("Printing failed.");
 }

@@ -285,7 +285,7 @@ void ReportPreviewWidget::print()
     try {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const bool range = printer.printRange() == QPrinter::PageRange;
-        m_document->print(printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+        printReport(*m_document, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
         QApplication::restoreOverrideCursor();
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();

@@ -297,7 +297,7 @@ void tst_ReportPreviewWidget::printRange()
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("p.pdf"));
-    doc.print(printer, 2, 3);
+    printReport(doc, printer, 2, 3);
     QFile pdf(dir.filePath("p.pdf"));
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     const QByteArray bytes = pdf.readAll();

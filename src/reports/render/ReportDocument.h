@@ -16,7 +16,6 @@
 #include <vector>
 
 class QPainter;
-class QPrinter;
 
 // A report laid out on pages: template + data + header. Rows have one height (long texts
 // are cut with an ellipsis), so page breaks are arithmetic: nothing is laid out in advance
@@ -62,9 +61,6 @@ public:
     // pixelsPerPoint device pixels to a point.
     void paintPage(QPainter &painter, int page, double pixelsPerPoint) const;
     QImage renderPage(int page, double pixelsPerPoint) const;
-    // Prints pages from..to (0: all) on a printer set up by the caller (page size and
-    // orientation are set from the template). Throws std::runtime_error.
-    void print(QPrinter &printer, int fromPage = 0, int toPage = 0) const;
     void writePdf(const QString &file) const;
 
     static QString durationText(qint64 seconds);

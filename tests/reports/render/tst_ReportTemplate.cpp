@@ -1,4 +1,4 @@
-#include "ReportPreview.h"
+#include "ReportRender.h"
 #include "ReportData.h"
 #include "ReportTemplate.h"
 

@@ -8,7 +8,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -449,26 +448,6 @@ QImage ReportDocument::renderPage(int page, double ppp) const
     QPainter painter(&image);
     paintPage(painter, page, ppp);
     return image;
-}
-
-void ReportDocument::print(QPrinter &printer, int fromPage, int toPage) const
-{
-    printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(QPageSize(m_template.pageSize), m_template.orientation, QMarginsF()));
-    const int pages = pageCount();
-    const int from = fromPage > 0 ? std::clamp(fromPage, 1, pages) : 1;
-    const int to = toPage > 0 ? std::clamp(toPage, from, pages) : pages;
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw std::runtime_error(QStringLiteral("Cannot start printing on \"%1\".").arg(printer.printerName()).toStdString());
-    const double ppp = printer.resolution() / 72.0;
-    for (int p = from; p <= to; ++p) {
-        if (p > from && !printer.newPage())
-            throw std::runtime_error("The printer refused a new page.");
-        paintPage(painter, p, ppp);
-    }
-    if (!painter.end())
-        throw std::runtime_error("Printing failed.");
 }
 
 void ReportDocument::writePdf(const QString &file) const

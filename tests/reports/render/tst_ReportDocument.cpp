@@ -1,5 +1,5 @@
 #include "ReportDocument.h"
-#include "ReportPreview.h"
+#include "ReportRender.h"
 
 #include <QElapsedTimer>
 #include <QFile>
