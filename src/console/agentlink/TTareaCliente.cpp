@@ -5,13 +5,13 @@
 #include <limits>
 #include <utility>
 
-bool TTareaCliente::ejecutarCiclo()
+bool TTareaCliente::runCycle()
 {
     switch (EstadoComando) {
     case CommandState::Ping:
         if (MensajesSalientes.empty()) {
             Comando = QStringLiteral("PING\t");
-            m_mensajeOfrecido = false;
+            m_messageOffered = false;
             break;
         }
         // A queued line never waits behind the resting state.
@@ -19,25 +19,25 @@ bool TTareaCliente::ejecutarCiclo()
         [[fallthrough]];
     case CommandState::Message:
         if (!MensajesSalientes.empty()) {
-            // Offered until a reply carries it (comandoEnviado), then the next one.
-            UsuarioDestino = MensajesSalientes.front().usuario;
-            TextoMensaje = MensajesSalientes.front().texto;
-            m_mensajeOfrecido = true;
+            // Offered until a reply carries it (takeSentMessage), then the next one.
+            UsuarioDestino = MensajesSalientes.front().user;
+            TextoMensaje = MensajesSalientes.front().text;
+            m_messageOffered = true;
         } else {
             // Set without a queued line: the command's own fields, once.
             EstadoComando = CommandState::Ping;
-            m_mensajeOfrecido = false;
+            m_messageOffered = false;
         }
         Comando = QStringLiteral("MSG\t") + UsuarioDestino + u'\t' + TextoMensaje;
         break;
     case CommandState::ShutDown:
         Comando = QStringLiteral("OFF\t") + QString::number(ModoApagado);
-        m_mensajeOfrecido = false;
+        m_messageOffered = false;
         EstadoComando = stateAfterCommand();
         break;
     case CommandState::LogOff:
         Comando = QStringLiteral("LOGOUT\t") + UsuarioDestino;
-        m_mensajeOfrecido = false;
+        m_messageOffered = false;
         EstadoComando = stateAfterCommand();
         break;
     default:
@@ -45,7 +45,7 @@ bool TTareaCliente::ejecutarCiclo()
     }
     if (Fallos < std::numeric_limits<qint32>::max())
         ++Fallos;
-    if (Fallos > kLimiteFallos) {
+    if (Fallos > kMaxFailures) {
         SinConexion = true;
         return true;
     }
@@ -54,26 +54,26 @@ bool TTareaCliente::ejecutarCiclo()
 
 bool TTareaCliente::ProcesarRespuesta()
 {
-    if (AgentMessage::esLineaChat(Respuesta)) {
+    if (AgentMessage::isChatLine(Respuesta)) {
         // Kept beside the others; a command waiting for the pump stays as it is.
-        anadirEntrante(AgentMessage::despuesDeTab(Respuesta));
+        addIncoming(AgentMessage::afterTab(Respuesta));
         return false;
     }
-    if (!AgentMessage::esInformeSesiones(Respuesta))
+    if (!AgentMessage::isSessionReport(Respuesta))
         return false;
-    AgentMessage::Sesiones sesiones = AgentMessage::leerSesiones(Respuesta);
+    AgentMessage::Sessions sesiones = AgentMessage::readSessions(Respuesta);
     LineasAnteriores = std::move(Lineas);
-    Lineas = std::move(sesiones.lineas);
-    Usuarios = std::move(sesiones.usuarios);
+    Lineas = std::move(sesiones.lines);
+    Usuarios = std::move(sesiones.users);
     Sesion = !Usuarios.isEmpty();
     return LineasAnteriores != Lineas;
 }
 
-bool TTareaCliente::recibirRespuesta(QString carga)
+bool TTareaCliente::receiveReply(QString carga)
 {
     // Most reports repeat the previous one word for word. `Lineas` and `Usuarios` already
     // hold what it says, so reading it again would only rebuild the same lists.
-    if (AgentMessage::esInformeSesiones(carga) && carga == Respuesta) {
+    if (AgentMessage::isSessionReport(carga) && carga == Respuesta) {
         LineasAnteriores = Lineas;
         return false;
     }
@@ -81,23 +81,23 @@ bool TTareaCliente::recibirRespuesta(QString carga)
     return ProcesarRespuesta();
 }
 
-void TTareaCliente::anadirEntrante(QStringView linea)
+void TTareaCliente::addIncoming(QStringView linea)
 {
-    if (Entrante.size() >= kMaxEntrantes || m_caracteresEntrantes + linea.size() > kMaxCaracteresEntrantes) {
-        if (m_entrantesDescartadas < std::numeric_limits<int>::max())
-            ++m_entrantesDescartadas;
+    if (Entrante.size() >= kMaxIncoming || m_incomingChars + linea.size() > kMaxIncomingChars) {
+        if (m_droppedIncoming < std::numeric_limits<int>::max())
+            ++m_droppedIncoming;
         return;
     }
     Entrante.append(linea.toString());
-    m_caracteresEntrantes += linea.size();
+    m_incomingChars += linea.size();
 }
 
-QStringList TTareaCliente::tomarEntrantes(int *descartadas)
+QStringList TTareaCliente::takeIncoming(int *descartadas)
 {
     if (descartadas)
-        *descartadas = m_entrantesDescartadas;
-    m_entrantesDescartadas = 0;
-    m_caracteresEntrantes = 0;
+        *descartadas = m_droppedIncoming;
+    m_droppedIncoming = 0;
+    m_incomingChars = 0;
     return std::exchange(Entrante, QStringList{});
 }
 
@@ -108,12 +108,12 @@ void TTareaCliente::encolarMensaje(const QString &usuario, const QString &texto)
         EstadoComando = CommandState::Message;
 }
 
-std::optional<TTareaCliente::MensajeSaliente> TTareaCliente::comandoEnviado()
+std::optional<TTareaCliente::OutgoingMessage> TTareaCliente::takeSentMessage()
 {
-    if (!m_mensajeOfrecido)
+    if (!m_messageOffered)
         return std::nullopt;
-    m_mensajeOfrecido = false;
-    MensajeSaliente llevado = std::move(MensajesSalientes.front());
+    m_messageOffered = false;
+    OutgoingMessage llevado = std::move(MensajesSalientes.front());
     MensajesSalientes.pop_front();
     if (MensajesSalientes.empty() && EstadoComando == CommandState::Message)
         EstadoComando = CommandState::Ping;

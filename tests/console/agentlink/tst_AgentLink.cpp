@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A table over a fresh database and the agent link on 127.0.0.1, any free port.
@@ -69,7 +71,7 @@ class tst_AgentLink : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void respuestaAntesDelPrimerCiclo();
     void informeDeSesionYRepintados();
     void sinRespuesta_data();
@@ -88,7 +90,7 @@ private slots:
 
 void tst_AgentLink::respuestaAntesDelPrimerCiclo()
 {
-    Consola c{{"pc01"}};
+    Consola c{{u"pc01"_s}};
     AgenteDePrueba agente{c.puerto()};
     QCOMPARE(agente.pedir("PC01\tx\tPING\t"), QByteArray("\r"));
     QCOMPARE(c.link->UltimoHost(), QStringLiteral("PC01"));
@@ -96,7 +98,7 @@ void tst_AgentLink::respuestaAntesDelPrimerCiclo()
 
 void tst_AgentLink::informeDeSesionYRepintados()
 {
-    Consola c{{"otro", "pc01"}};
+    Consola c{{u"otro"_s, u"pc01"_s}};
     QSignalSpy acciones{c.link.get(), &AgentLink::actualizarAccionesSupervision};
     AgenteDePrueba agente{c.puerto()};
     QCOMPARE(agente.pedir(kInformeAna), QByteArray("\r"));
@@ -106,8 +108,8 @@ void tst_AgentLink::informeDeSesionYRepintados()
         const TTareaCliente &e = c.entrada(1);
         QVERIFY(!e.SinConexion);
         QCOMPARE(e.Etiqueta, QStringLiteral("x"));
-        QCOMPARE(e.Lineas, QStringList{"ana\tWord\tC:\\w.exe\tDoc1"});
-        QCOMPARE(e.Usuarios, QStringList{"ana"});
+        QCOMPARE(e.Lineas, QStringList{u"ana\tWord\tC:\\w.exe\tDoc1"_s});
+        QCOMPARE(e.Usuarios, QStringList{u"ana"_s});
         QVERIFY(e.Sesion);
         QCOMPARE(e.Fallos, 0);
     });
@@ -144,7 +146,7 @@ void tst_AgentLink::sinRespuesta_data()
 void tst_AgentLink::sinRespuesta()
 {
     QFETCH(QByteArray, mensaje);
-    Consola c{{"pc01"}};
+    Consola c{{u"pc01"_s}};
     AgenteDePrueba agente{c.puerto()};
     agente.enviar(mensaje);
     QTRY_COMPARE_WITH_TIMEOUT(c.link->SS.messages(), quint64(1), 30000);
@@ -156,7 +158,7 @@ void tst_AgentLink::sinRespuesta()
 
 void tst_AgentLink::apagadoUnCiclo()
 {
-    Consola c{{"pc01"}};
+    Consola c{{u"pc01"_s}};
     AgenteDePrueba agente{c.puerto()};
     const QByteArray ping = "PC01\tx\tPING\t";
     c.lista->IniciarBombas();
@@ -168,7 +170,7 @@ void tst_AgentLink::apagadoUnCiclo()
 
 void tst_AgentLink::dosLineasDeChatEnUnPeriodo()
 {
-    Consola c{{"pc01", "pc02"}};
+    Consola c{{u"pc01"_s, u"pc02"_s}};
     QSignalSpy recibidos{c.link.get(), &AgentLink::mensajeRecibido};
     AgenteDePrueba agente{c.puerto()};
     AgenteDePrueba otro{c.puerto()};
@@ -181,10 +183,10 @@ void tst_AgentLink::dosLineasDeChatEnUnPeriodo()
     const int id1 = c.leer([&] { return c.entrada(0).IdPuesto; });
     const int id2 = c.leer([&] { return c.entrada(1).IdPuesto; });
     QCOMPARE(recibidos.count(), 4);
-    QCOMPARE(recibidos.at(0), (QVariantList{id1, "pc01", "ana", "hola"}));
-    QCOMPARE(recibidos.at(1), (QVariantList{id1, "pc01", "eva", u"adiós\ty más"_qs}));
-    QCOMPARE(recibidos.at(2), (QVariantList{id1, "pc01", "ana", "hola"}));
-    QCOMPARE(recibidos.at(3), (QVariantList{id2, "pc02", "luis", "buenas"}));
+    QCOMPARE(recibidos.at(0), (QVariantList{id1, u"pc01"_s, u"ana"_s, u"hola"_s}));
+    QCOMPARE(recibidos.at(1), (QVariantList{id1, u"pc01"_s, u"eva"_s, u"adiós\ty más"_qs}));
+    QCOMPARE(recibidos.at(2), (QVariantList{id1, u"pc01"_s, u"ana"_s, u"hola"_s}));
+    QCOMPARE(recibidos.at(3), (QVariantList{id2, u"pc02"_s, u"luis"_s, u"buenas"_s}));
     c.link->TimerPuestosTimer();
     QCOMPARE(recibidos.count(), 4);
 }
@@ -202,7 +204,7 @@ void tst_AgentLink::lineaDeChatNoCancelaUnaOrden()
 {
     QFETCH(bool, apagar);
     QFETCH(QByteArray, orden);
-    Consola c{{"pc01"}, 50};
+    Consola c{{u"pc01"_s}, 50};
     AgenteDePrueba agente{c.puerto()};
     QCOMPARE(agente.pedir(kInformeAna), QByteArray("\r"));
     const PuestosElegidos elegido{{QStringLiteral("pc01"), 0, {}}};
@@ -222,7 +224,7 @@ void tst_AgentLink::lineaDeChatNoCancelaUnaOrden()
 // its conversation names; a cycle in which the agent sends nothing skips none.
 void tst_AgentLink::lineasEscritasLleganEnOrden()
 {
-    Consola c{{"pc01"}, 20};
+    Consola c{{u"pc01"_s}, 20};
     // Each line is reported once, when a reply first carries it (to the main thread).
     QObject receptor;
     QStringList entregados;
@@ -237,7 +239,7 @@ void tst_AgentLink::lineasEscritasLleganEnOrden()
     c.lista->EncolarMensaje(QStringLiteral("tres"), QStringLiteral("pc01"), QStringLiteral("ana"));
     c.lista->IniciarBombas();
     // Let cycles pass unanswered (fewer than would mark it silent) before the agent speaks.
-    QTRY_VERIFY_WITH_TIMEOUT(c.lista->ciclosBomba() >= 3, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(c.lista->pumpCycles() >= 3, 30000);
     QList<QByteArray> distintas;
     QDeadlineTimer plazo{30000};
     while (!plazo.hasExpired() && distintas.size() < 4) {
@@ -248,12 +250,12 @@ void tst_AgentLink::lineasEscritasLleganEnOrden()
     }
     QCOMPARE(distintas, (QList<QByteArray>{"MSG\tana\tuno\r", "MSG\teva\tdos\r", "MSG\tana\ttres\r",
                                            "PING\t\r"}));
-    QTRY_COMPARE_WITH_TIMEOUT(entregados, (QStringList{"pc01 ana uno", "pc01 eva dos", "pc01 ana tres"}), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(entregados, (QStringList{u"pc01 ana uno"_s, u"pc01 eva dos"_s, u"pc01 ana tres"_s}), 30000);
 }
 
 void tst_AgentLink::ciclosSinMensaje()
 {
-    Consola c{{"pc01"}, 40};
+    Consola c{{u"pc01"_s}, 40};
     AgenteDePrueba agente{c.puerto()};
     agente.pedir("PC01\tx\tPING\t");
     c.lista->IniciarBombas();
@@ -270,7 +272,7 @@ void tst_AgentLink::ciclosSinMensaje()
 
 void tst_AgentLink::errorDeConexion()
 {
-    Consola c{{"pc01", "pc02"}};
+    Consola c{{u"pc01"_s, u"pc02"_s}};
     AgenteDePrueba a{c.puerto()};
     AgenteDePrueba b{c.puerto()};
     a.pedir("PC01\tx\tPING\t");
@@ -310,7 +312,7 @@ void tst_AgentLink::errorSinMensajePrevio()
 void tst_AgentLink::inundacion()
 {
     // One burst far beyond what a read keeps: one message, one reply, and the rest dropped.
-    Consola c{{"pc01"}};
+    Consola c{{u"pc01"_s}};
     AgenteDePrueba agente{c.puerto()};
     agente.enviar("PC01\tx\tPING\t" + QByteArray(256 * 1024, 'A'));
     QCOMPARE(agente.respuesta(), QByteArray("\r"));
@@ -321,7 +323,7 @@ void tst_AgentLink::inundacion()
 
 void tst_AgentLink::agenteWindows1252()
 {
-    Consola c{{"pc01"}};
+    Consola c{{u"pc01"_s}};
     AgenteDePrueba agente{c.puerto()};
     QCOMPARE(agente.pedir("PC01\tx\tACK\tJos\xe9\tWord\tC:\\w.exe\tA\xf1o 2009\r"), QByteArray("\r"));
     c.leer([&] {
