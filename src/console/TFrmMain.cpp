@@ -396,7 +396,7 @@ void TFrmMain::TimerLoadTimer()
     TimerLoad.stop();
     const bool admitido = m_login ? m_login() : (m_acceso && m_acceso->exec() == QDialog::Accepted);
     if (!admitido || !m_datos) {
-        emit loginCancelado();
+        Q_EMIT loginCancelado();
         close();
         return;
     }
@@ -419,7 +419,7 @@ void TFrmMain::TimerLoadTimer()
     }
     m_reglasTamano = true;
     actualizarMinimos();
-    emit cargaTerminada();
+    Q_EMIT cargaTerminada();
 }
 
 void TFrmMain::loadData()
@@ -526,7 +526,7 @@ void TFrmMain::closeEvent(QCloseEvent *event)
     // single-instance lock, so that no console could be started again.
     guarded(QStringLiteral("The window layout could not be saved"), [this] { FormClose(); });
     event->accept();
-    emit cerrada();
+    Q_EMIT cerrada();
 }
 
 void TFrmMain::FormClose()

@@ -128,7 +128,7 @@ public:
     ListaSelecciones &selecciones() { return m_selecciones; }
     TFrmAcceso *acceso() const { return m_acceso; }
 
-signals:
+Q_SIGNALS:
     // Loading ended (after the login) or the login was cancelled.
     void cargaTerminada();
     void loginCancelado();
