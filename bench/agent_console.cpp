@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 class Recorder : public AgentConnectionHandler
 {
 public:
-    QByteArray datosRecibidos(AgentConnection &, QByteArrayView bytes) override
+    QByteArray dataReceived(AgentConnection &, QByteArrayView bytes) override
     {
         std::lock_guard lock{m_mutex};
         if (!m_wanted.isEmpty() && QByteArrayView{bytes}.indexOf(m_wanted) >= 0) {
@@ -42,7 +42,7 @@ public:
         }
         return QByteArrayLiteral("PING\t\r");
     }
-    void conexionFallida(AgentConnection &, int) override {}
+    void connectionFailed(AgentConnection &, int) override {}
     void serverFailed(const QString &) override {}
 
     void expect(const QByteArray &title)

@@ -21,6 +21,8 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 void generate(DbConnection &connection, int count)
@@ -46,11 +48,11 @@ int main(int argc, char *argv[])
     QCoreApplication app{argc, argv};
     QCommandLineParser parser;
     parser.addHelpOption();
-    const QCommandLineOption oDatabase{"database", "SQLite database file.", "file"};
-    const QCommandLineOption oGenerate{"generate", "Create the database with N workstations and exit.", "n"};
-    const QCommandLineOption oPort{"port", "Port (default 0: any free port).", "port", "0"};
-    const QCommandLineOption oPortFile{"port-file", "Write the port here once listening.", "file"};
-    const QCommandLineOption oInterval{"interval", "Pump cycle in ms (default 1000).", "ms", "1000"};
+    const QCommandLineOption oDatabase{u"database"_s, u"SQLite database file."_s, u"file"_s};
+    const QCommandLineOption oGenerate{u"generate"_s, u"Create the database with N workstations and exit."_s, u"n"_s};
+    const QCommandLineOption oPort{u"port"_s, u"Port (default 0: any free port)."_s, u"port"_s, u"0"_s};
+    const QCommandLineOption oPortFile{u"port-file"_s, u"Write the port here once listening."_s, u"file"_s};
+    const QCommandLineOption oInterval{u"interval"_s, u"Pump cycle in ms (default 1000)."_s, u"ms"_s, u"1000"_s};
     parser.addOptions({oDatabase, oGenerate, oPort, oPortFile, oInterval});
     parser.process(app);
 
@@ -102,7 +104,7 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
         app.exec();
         std::printf("messages=%llu pump_cycles=%llu repaints=%llu\n", (unsigned long long)link.SS.messages(),
-                    (unsigned long long)lista.ciclosBomba(), (unsigned long long)repaints);
+                    (unsigned long long)lista.pumpCycles(), (unsigned long long)repaints);
         ::close(signalFd);
     } catch (const DbError &error) {
         std::fprintf(stderr, "bench_agentlink_server: %s\n", qPrintable(error.message()));

@@ -4,7 +4,6 @@ file(GLOB AGENT_X11_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/x11/*.
 add_library(palvorin_agentx11 STATIC ${AGENT_X11_SOURCES})
 target_include_directories(palvorin_agentx11 PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/x11)
 target_link_libraries(palvorin_agentx11 PUBLIC palvorin_agentcore PkgConfig::XCB)
-target_compile_options(palvorin_agentx11 PRIVATE ${AGENT_OPTIONS})
 
 # The helper's connection to the service and its chat window, as a library for the tests.
 file(GLOB AGENT_SESSION_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/session/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/session/*.h)
@@ -12,8 +11,6 @@ list(FILTER AGENT_SESSION_SOURCES EXCLUDE REGEX "/main\\.cpp$")
 add_library(palvorin_agentsession STATIC ${AGENT_SESSION_SOURCES})
 target_include_directories(palvorin_agentsession PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/session)
 target_link_libraries(palvorin_agentsession PUBLIC palvorin_agentcore Qt6::Widgets Qt6::Network)
-target_compile_options(palvorin_agentsession PRIVATE ${AGENT_OPTIONS})
 
 add_executable(palvorin-agent-session ${CMAKE_CURRENT_SOURCE_DIR}/session/main.cpp)
 target_link_libraries(palvorin-agent-session PRIVATE palvorin_agentsession palvorin_agentx11)
-target_compile_options(palvorin-agent-session PRIVATE ${AGENT_OPTIONS})

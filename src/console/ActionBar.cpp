@@ -28,7 +28,7 @@ void ActionBar::addItem(QAction *accion)
     m_items.append(accion);
     addAction(accion);   // action events tell us when it is shown, hidden or renamed
     updateGeometry();
-    emit contenidoCambiado();
+    Q_EMIT contenidoCambiado();
 }
 
 bool ActionBar::event(QEvent *event)
@@ -36,7 +36,7 @@ bool ActionBar::event(QEvent *event)
     if (event->type() == QEvent::ActionChanged) {
         updateGeometry();
         update();
-        emit contenidoCambiado();
+        Q_EMIT contenidoCambiado();
     }
     return QWidget::event(event);
 }
@@ -70,7 +70,7 @@ void ActionBar::setCollapsed(bool plegada)
     m_plegada = plegada;
     updateGeometry();
     update();
-    emit plegadaCambiada(plegada);
+    Q_EMIT plegadaCambiada(plegada);
 }
 
 void ActionBar::setCabeceraDesplazada(bool desplazada)

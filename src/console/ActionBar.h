@@ -52,7 +52,7 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
     QColor colorCuerpo() const;
 
-signals:
+Q_SIGNALS:
     void plegadaCambiada(bool plegada);
     void contenidoCambiado();
 

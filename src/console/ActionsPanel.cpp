@@ -122,7 +122,7 @@ void ActionsPanel::JvAccionesResize()
         JvAccionesScrollBarChange(0);
     }
     mostrarMarca();   // items may have come or gone
-    emit barrasCambiadas();
+    Q_EMIT barrasCambiadas();
 }
 
 void ActionsPanel::JvAccionesScrollBarChange(int posicion)
@@ -194,11 +194,11 @@ bool ActionsPanel::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::FocusIn) {
             m_cabecera->setResaltado(true);
             setMarca(-1);
-            emit focoCambiado(true);
+            Q_EMIT focoCambiado(true);
         } else if (event->type() == QEvent::FocusOut) {
             m_cabecera->setResaltado(false);
             setMarca(-1);
-            emit focoCambiado(false);
+            Q_EMIT focoCambiado(false);
         } else if (event->type() == QEvent::Resize) {
             JvAccionesResize();
         }

@@ -43,7 +43,7 @@ public:
     int marca() const;
     void setMarca(int linea);
 
-signals:
+Q_SIGNALS:
     void focoCambiado(bool conFoco);
     void barrasCambiadas();   // after JvAccionesResize: the bars' height may have changed
 

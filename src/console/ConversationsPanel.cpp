@@ -102,7 +102,7 @@ void ConversationsPanel::desanclar(const QRect &geometria)
     m_flotando = true;
     m_tira->hide();
     m_anclaje->show();
-    emit desanclado();
+    Q_EMIT desanclado();
 }
 
 void ConversationsPanel::anclar()
@@ -118,7 +118,7 @@ void ConversationsPanel::anclar()
     m_anclaje->hide();
     m_tira->show();
     m_cola->show();
-    emit anclado();
+    Q_EMIT anclado();
 }
 
 void ConversationsPanel::mostrarCola(bool visible)

@@ -38,7 +38,7 @@ public:
     QWidget *zonaAnclaje() const { return m_anclaje; }
     int alturaZonaAnclaje() const;
 
-signals:
+Q_SIGNALS:
     void desanclado();   // JvMensajesUnDock
     void anclado();      // JvMensajesDockDrop
     // The moved floating queue came to rest and was checked for a drop on the anchor zone.

@@ -396,7 +396,7 @@ void EquiposController::EditarPuesto()
             // The entry keeps its connection and sessions: only its group is the row's new one.
             if (ListaPuestos *lista = m_window.lista()) {
                 const auto table = lista->locked();
-                if (TTareaCliente *entry = table.buscarIdPuesto(id))
+                if (TTareaCliente *entry = table.findId(id))
                     entry->NombreGrupo = groupName;
             }
             afterWorkstationChange(dialog.host());
@@ -444,7 +444,7 @@ void EquiposController::BajaPuesto()
         if (ListaPuestos *lista = m_window.lista()) {
             const auto table = lista->locked();
             for (int id : std::as_const(ids))
-                lista->QuitarPuesto(table.buscarIdPuesto(id));
+                lista->QuitarPuesto(table.findId(id));
             lista->RenumerarPuestos();
         }
         m_window.selecciones().limpiarTodas();
@@ -636,7 +636,7 @@ void EquiposController::MoverPuestos(QTreeWidgetItem *node)
     if (ListaPuestos *lista = m_window.lista()) {
         const auto table = lista->locked();
         for (int id : ids) {
-            if (TTareaCliente *entry = table.buscarIdPuesto(id))
+            if (TTareaCliente *entry = table.findId(id))
                 entry->NombreGrupo = name;
         }
     }

@@ -126,5 +126,5 @@ void MarkedHeader::mouseReleaseEvent(QMouseEvent *event)
     QHeaderView::mouseReleaseEvent(event);
     m_arrastrando = false;
     if (m_seccionArrastrada >= 0)
-        emit seccionSoltada(std::exchange(m_seccionArrastrada, -1));
+        Q_EMIT seccionSoltada(std::exchange(m_seccionArrastrada, -1));
 }

@@ -32,7 +32,7 @@ public:
     // Largest width a section may be dragged to; none when unset.
     void setLimiteAncho(std::function<int(int seccion)> limite) { m_limite = std::move(limite); }
 
-signals:
+Q_SIGNALS:
     // The end of a drag that resized a section.
     void seccionSoltada(int seccion);
 

@@ -31,7 +31,7 @@ public:
     int maximizedCount() const { return m_maximizados; }
     void setMaximizedCount(int n);
 
-signals:
+Q_SIGNALS:
     void changing(int desde, int hacia);
     void changed(int pagina);
 

@@ -129,7 +129,7 @@ void SupervisionGrid::AjustarBarraRejilla()
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
     if (barraVisible() != antes)
-        emit barraCambiada(barraVisible());
+        Q_EMIT barraCambiada(barraVisible());
 }
 
 void SupervisionGrid::LlenarRejilla(const QString &nombreGrupo)
@@ -162,7 +162,7 @@ void SupervisionGrid::RepintarFila(int fila)
     if (!isVisible() || fila < 0 || fila >= kFilas)
         return;
     const int altura = calcularAltura(fila);
-    emit filaRepintada(fila);
+    Q_EMIT filaRepintada(fila);
     if (altura != m_alturas.at(fila)) {
         // The rows below move: the whole view changes.
         m_alturas[fila] = altura;
@@ -275,7 +275,7 @@ bool SupervisionGrid::SelectCell(int fila, bool shift)
         registro->Filas.fill(0);
         for (const int r : antes)
             RepintarFila(r);
-        emit seleccionCambiada();
+        Q_EMIT seleccionCambiada();
         return false;
     }
     if (shift) {
@@ -293,7 +293,7 @@ bool SupervisionGrid::SelectCell(int fila, bool shift)
         }
         RepintarFila(fila);
     }
-    emit seleccionCambiada();
+    Q_EMIT seleccionCambiada();
     return true;
 }
 
@@ -357,7 +357,7 @@ void SupervisionGrid::keyPressEvent(QKeyEvent *event)
 void SupervisionGrid::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    emit focoCambiado(true);
+    Q_EMIT focoCambiado(true);
     TFilas_seleccionadas *registro = seleccion();
     if (!registro || numeroPuestos() == 0 || registro->Filas.size() < 2)
         return;
@@ -368,14 +368,14 @@ void SupervisionGrid::focusInEvent(QFocusEvent *event)
         registro->Filas[0] = 1;
         registro->Filas[1] = 1;
         RepintarFila(1);
-        emit seleccionCambiada();
+        Q_EMIT seleccionCambiada();
     }
 }
 
 void SupervisionGrid::focusOutEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    emit focoCambiado(false);
+    Q_EMIT focoCambiado(false);
     repintarSeleccionadas();
 }
 

@@ -61,7 +61,7 @@ public:
     // The entry shown in grid row r (1-based), or null; valid while the view lives.
     TTareaCliente *entradaDeFila(const ListaPuestos::Locked &tabla, int fila) const;
 
-signals:
+Q_SIGNALS:
     void seleccionCambiada();
     void focoCambiado(bool conFoco);
     void filaRepintada(int fila);

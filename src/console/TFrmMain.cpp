@@ -424,7 +424,7 @@ void TFrmMain::TimerLoadTimer()
     TimerLoad.stop();
     const bool admitido = m_login ? m_login() : (m_acceso && m_acceso->exec() == QDialog::Accepted);
     if (!admitido || !m_datos) {
-        emit loginCancelado();
+        Q_EMIT loginCancelado();
         close();
         return;
     }
@@ -447,7 +447,7 @@ void TFrmMain::TimerLoadTimer()
     }
     m_reglasTamano = true;
     actualizarMinimos();
-    emit cargaTerminada();
+    Q_EMIT cargaTerminada();
 }
 
 void TFrmMain::loadData()
@@ -559,7 +559,7 @@ void TFrmMain::closeEvent(QCloseEvent *event)
     // single-instance lock, so that no console could be started again.
     guarded(texto(QStringLiteral("FalloGuardarPosiciones")), [this] { FormClose(); });
     event->accept();
-    emit cerrada();
+    Q_EMIT cerrada();
 }
 
 void TFrmMain::FormClose()

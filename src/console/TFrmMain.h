@@ -176,7 +176,7 @@ public:
     // preferences window opens it).
     void abrirSupervisores(QWidget *parent, int idioma);
 
-signals:
+Q_SIGNALS:
     // Loading ended (after the login) or the login was cancelled.
     void cargaTerminada();
     void loginCancelado();

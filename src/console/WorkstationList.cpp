@@ -126,11 +126,11 @@ QStringList WorkstationList::captions() const
 void WorkstationList::focusInEvent(QFocusEvent *event)
 {
     QTreeWidget::focusInEvent(event);
-    emit focoCambiado(true);
+    Q_EMIT focoCambiado(true);
 }
 
 void WorkstationList::focusOutEvent(QFocusEvent *event)
 {
     QTreeWidget::focusOutEvent(event);
-    emit focoCambiado(false);
+    Q_EMIT focoCambiado(false);
 }

@@ -31,7 +31,7 @@ public:
 
     QStringList captions() const;   // item captions in list order
 
-signals:
+Q_SIGNALS:
     void focoCambiado(bool conFoco);
 
 protected:

@@ -438,7 +438,7 @@ void TFrmColaMensajes::GuardarColumnas()
 void TFrmColaMensajes::closeEvent(QCloseEvent *event)
 {
     GuardarColumnas();
-    emit closed();
+    Q_EMIT closed();
     hide();
     event->accept();
 }

@@ -109,7 +109,7 @@ public:
     void JvListViewMensajesEnter();
     void JvListViewMensajesExit();
 
-signals:
+Q_SIGNALS:
     // The window closed itself: the main window toggles its "Conversaciones" panel.
     void closed();
 

@@ -228,7 +228,7 @@ void TFrmMen::EnviarMensaje(const QString &texto)
     // Written, not yet sent: the line waits for the agent's next message.
     m_porConfirmar.push_back(
         {appendLine(languageText(QStringLiteral("Enviando"), QStringLiteral("Enviando")), texto), texto});
-    emit enviar(texto, m_equipo, m_lblId->text());
+    Q_EMIT enviar(texto, m_equipo, m_lblId->text());
     m_editDown->clear();
     m_editDown->setFocus();
 }

@@ -78,7 +78,7 @@ public:
     void PanelUpResize();
     void PanelDownResize();
 
-signals:
+Q_SIGNALS:
     // A sent line for the workstation's agent; the queue passes it on and updates the entry.
     void enviar(const QString &texto, const QString &equipo, const QString &usuario);
 

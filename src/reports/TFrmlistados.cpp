@@ -2,6 +2,7 @@
 
 #include "ReportCatalog.h"
 #include "ReportCsv.h"
+#include "ReportsLog.h"
 #include "TFrmExcepcionesFilter.h"
 
 #include "config/IniFile.h"
@@ -10,6 +11,7 @@
 #include "db/DbError.h"
 #include "db/TFrmAcceso.h"
 #include "lang/WindowLanguage.h"
+#include "ui/GuardedSlot.h"
 #include "ui/MessageBoxes.h"
 #include "ui/PalvorinApplication.h"
 
@@ -56,6 +58,13 @@ struct WaitCursor
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
+// A handler connected so that a failure is logged and shown, never thrown through Qt.
+template <typename Slot>
+auto guarded(TFrmlistados *window, Slot slot)
+{
+    return guardedSlot(window, slot, lcReports, &PalvorinApplication::showError);
+}
+
 } // namespace
 
 TFrmlistados::TFrmlistados(QWidget *parent)
@@ -70,7 +79,7 @@ TFrmlistados::TFrmlistados(QWidget *parent)
     m_filterDialog = new TFrmExcepcionesFilter(m_datos, this);
 
     TimerLoad.setInterval(500);
-    connect(&TimerLoad, &QTimer::timeout, this, &TFrmlistados::TimerLoadTimer);
+    connect(&TimerLoad, &QTimer::timeout, this, guarded(this, &TFrmlistados::TimerLoadTimer));
     connect(&m_session, &ReportSession::rowsRead, this, &TFrmlistados::rowsRead);
     connect(&m_session, &ReportSession::finished, this, &TFrmlistados::fetchDone);
     connect(&m_session, &ReportSession::failed, this, &TFrmlistados::fetchFailed);
@@ -205,7 +214,7 @@ void TFrmlistados::buildLayout()
     titles->setFixedHeight(19);
     titles->setStretchLastSection(false);
     titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    connect(titles, &QHeaderView::sectionClicked, this, &TFrmlistados::DBGrid_TabReportsTitleBtnClick);
+    connect(titles, &QHeaderView::sectionClicked, this, guarded(this, &TFrmlistados::DBGrid_TabReportsTitleBtnClick));
     gridLayout->addWidget(lbl_TabReport_Title);
     gridLayout->addWidget(DBGrid_TabReports, 1);
     Pages_right_TabReports->addWidget(TabReports_TabListView);
@@ -255,13 +264,13 @@ void TFrmlistados::buildLayout()
     rightLayout->addWidget(Header_TabReports);
     root->addWidget(right, 1);
 
-    connect(BtnView, &QPushButton::clicked, this, &TFrmlistados::BtnViewClick);
-    connect(BtnExcepciones, &QPushButton::clicked, this, &TFrmlistados::BtnExcepcionesClick);
-    connect(BtnExportCsv, &QPushButton::clicked, this, &TFrmlistados::BtnExportCsvClick);
-    connect(BtnExportPdf, &QPushButton::clicked, this, &TFrmlistados::BtnExportPdfClick);
-    connect(TreeView_TabReports, &QTreeWidget::currentItemChanged, this, &TFrmlistados::TreeView_TabReportsChange);
-    connect(TreeView_TabReports, &QTreeWidget::itemClicked, this, &TFrmlistados::TreeView_TabReportsClick);
-    connect(cmb_TabReport, &QComboBox::currentIndexChanged, this, &TFrmlistados::cmb_TabReportChange);
+    connect(BtnView, &QPushButton::clicked, this, guarded(this, &TFrmlistados::BtnViewClick));
+    connect(BtnExcepciones, &QPushButton::clicked, this, guarded(this, &TFrmlistados::BtnExcepcionesClick));
+    connect(BtnExportCsv, &QPushButton::clicked, this, guarded(this, &TFrmlistados::BtnExportCsvClick));
+    connect(BtnExportPdf, &QPushButton::clicked, this, guarded(this, &TFrmlistados::BtnExportPdfClick));
+    connect(TreeView_TabReports, &QTreeWidget::currentItemChanged, this, guarded(this, &TFrmlistados::TreeView_TabReportsChange));
+    connect(TreeView_TabReports, &QTreeWidget::itemClicked, this, guarded(this, &TFrmlistados::TreeView_TabReportsClick));
+    connect(cmb_TabReport, &QComboBox::currentIndexChanged, this, guarded(this, &TFrmlistados::cmb_TabReportChange));
 }
 
 void TFrmlistados::FormCreate()

@@ -32,7 +32,7 @@ class tst_PalvorinDb : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
 
     void help_data();

@@ -7,7 +7,7 @@ AgentCommand AgentCommand::parse(const QString &reply)
     AgentCommand command;
     if (reply.isEmpty())
         return command;   // the reply before the console's first cycle: a lone CR
-    const QStringView rest = AgentMessage::despuesDeTab(reply);
+    const QStringView rest = AgentMessage::afterTab(reply);
     const bool hasTab = reply.contains(AgentMessage::kTab);
     if (hasTab && reply.startsWith(u"PING\t")) {
         command.kind = Kind::Ping;
@@ -20,8 +20,8 @@ AgentCommand AgentCommand::parse(const QString &reply)
         command.user = rest.toString();
     } else if (hasTab && reply.startsWith(u"MSG\t")) {
         command.kind = Kind::Message;
-        command.user = AgentMessage::antesDeTab(rest).toString();
-        command.text = AgentMessage::despuesDeTab(rest).toString();
+        command.user = AgentMessage::beforeTab(rest).toString();
+        command.text = AgentMessage::afterTab(rest).toString();
     } else {
         command.kind = Kind::Unknown;
     }

@@ -20,7 +20,7 @@ QString AgentProtocol::clean(const QString &field, qsizetype maxLength)
 
 QByteArray AgentProtocol::encode(const QString &text) const
 {
-    return m_windows1252 ? AgentMessage::aWindows1252(text) : text.toUtf8();
+    return m_windows1252 ? AgentMessage::toWindows1252(text) : text.toUtf8();
 }
 
 QString AgentProtocol::decode(const QByteArray &bytes)

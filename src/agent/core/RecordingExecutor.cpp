@@ -11,8 +11,9 @@ RecordingExecutor::RecordingExecutor(const QString &path)
 
 void RecordingExecutor::record(const QString &line)
 {
-    m_file.write((line + u'\n').toUtf8());
-    m_file.flush();
+    const QByteArray bytes = (line + u'\n').toUtf8();
+    if (m_file.write(bytes) != bytes.size() || !m_file.flush())
+        qCWarning(lcAgent).noquote() << "cannot record" << line << "in" << m_file.fileName() << m_file.errorString();
 }
 
 void RecordingExecutor::notify(const QStringList &ttys, const QString &text)

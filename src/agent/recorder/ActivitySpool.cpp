@@ -77,9 +77,11 @@ bool ActivitySpool::open(const QString &path, qint64 maxEvents)
         return false;
     }
     // Window titles are private: the spool is the agent's alone.
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        qCWarning(lcRecorder).noquote() << "spool: cannot make" << path << "private to the agent";
     QSqlQuery query{db};
-    query.exec(QStringLiteral("SELECT COUNT(*) FROM events"));
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM events")))
+        qCWarning(lcRecorder).noquote() << "spool: cannot count the kept events:" << query.lastError().text();
     m_count = query.next() ? query.value(0).toLongLong() : 0;
     m_open = true;
     return true;

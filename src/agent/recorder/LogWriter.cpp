@@ -1,4 +1,5 @@
 #include "LogWriter.h"
+#include "RecorderLog.h"
 
 #include "db/DbConnection.h"
 #include "db/DbError.h"
@@ -108,8 +109,9 @@ void LogWriter::write(const std::vector<ActivityEvent> &events)
     } catch (...) {
         try {
             m_connection.rollback();
-        } catch (const DbError &) {
+        } catch (const DbError &error) {
             // the connection is gone: the server drops the transaction itself
+            qCInfo(lcRecorder).noquote() << "activity logs: no rollback on a lost connection:" << error.message();
         }
         throw;
     }

@@ -89,10 +89,14 @@ int main(int argc, char *argv[])
     else
         executor = std::make_unique<LogindExecutor>(*logind);
 
+    const auto makeFolder = [](const QString &folder) {
+        if (!QDir{}.mkpath(folder))
+            qCWarning(lcAgent).noquote() << "cannot create the folder" << folder;
+    };
     if (!config.stateDir.isEmpty())
-        QDir{}.mkpath(config.stateDir);
+        makeFolder(config.stateDir);
     if (!config.socketPath.isEmpty())
-        QDir{}.mkpath(QFileInfo{config.socketPath}.absolutePath());
+        makeFolder(QFileInfo{config.socketPath}.absolutePath());
     AgentService service{config, *source, *executor};
 
     // Activity logs: events go to the local spool first, and from there to the database.

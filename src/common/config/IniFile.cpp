@@ -130,6 +130,6 @@ void IniFile::update(const std::function<void(IniDocument &)> &change)
         || !file.flush() || file.error() != QFileDevice::NoError || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        throw IniWriteError(QString("Cannot write " + m_path + ": " + reason).toStdString());
+        throw IniWriteError(QString(QStringLiteral("Cannot write ") + m_path + QStringLiteral(": ") + reason).toStdString());
     }
 }

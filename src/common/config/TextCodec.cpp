@@ -60,7 +60,7 @@ QString TextCodec::fromWindows1252(const char *data, qsizetype size)
     QChar *dst = out.data();
     for (qsizetype i = 0; i < size; ++i) {
         const auto c = static_cast<unsigned char>(data[i]);
-        dst[i] = (c >= 0x80 && c <= 0x9F) ? QChar(kCp1252High[c - 0x80]) : QChar(c);
+        dst[i] = (c >= 0x80 && c <= 0x9F) ? QChar(kCp1252High[c - 0x80]) : QChar(char16_t(c));
     }
     return out;
 }

@@ -1,12 +1,12 @@
 #include "DbConnection.h"
 
 #include "DbError.h"
+#include "DbLog.h"
 #include "SqlPlaceholders.h"
 #include "SqliteDialect.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QVersionNumber>
@@ -14,8 +14,6 @@
 #include <atomic>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDb, "palvorin.db")
 
 constexpr int sqliteBusyTimeoutMs = 10000;
 constexpr int connectTimeoutSeconds = 15;

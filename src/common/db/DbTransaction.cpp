@@ -2,12 +2,7 @@
 
 #include "DbConnection.h"
 #include "DbError.h"
-
-#include <QLoggingCategory>
-
-namespace {
-Q_LOGGING_CATEGORY(lcTransaction, "palvorin.db")
-}
+#include "DbLog.h"
 
 DbTransaction::DbTransaction(DbConnection &connection)
     : m_connection{connection}
@@ -23,7 +18,7 @@ DbTransaction::~DbTransaction()
         m_connection.rollback();
     } catch (const DbError &e) {
         // The failure that ended the transaction is the one worth reporting.
-        qCWarning(lcTransaction) << "rollback failed:" << e.message();
+        qCWarning(lcDb) << "rollback failed:" << e.message();
     }
 }
 

@@ -238,7 +238,7 @@ void SqlServerBrowser::finish()
     }
     for (const QString &name : std::as_const(m_localPostgres))
         addServer(name);
-    emit finished(m_servers);
+    Q_EMIT finished(m_servers);
 }
 
 void SqlServerBrowser::addServer(const QString &name)

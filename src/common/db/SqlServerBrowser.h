@@ -73,7 +73,7 @@ public:
     // The PostgreSQL servers listening on the sockets of one folder, by port.
     static QStringList postgresSockets(const QString &folder);
 
-signals:
+Q_SIGNALS:
     void finished(const QStringList &servers);
 
 private:

@@ -224,7 +224,7 @@ void WindowLanguage::setLanguage(int language)
     m_language = language;
     apply();
     if (changed)
-        emit languageChanged(m_language);
+        Q_EMIT languageChanged(m_language);
 }
 
 void WindowLanguage::apply()

@@ -43,9 +43,9 @@ class AgentConnectionHandler
 public:
     virtual ~AgentConnectionHandler() = default;
     // One read's bytes; returns the reply to send (empty: none).
-    virtual QByteArray datosRecibidos(AgentConnection &conexion, QByteArrayView bytes) = 0;
+    virtual QByteArray dataReceived(AgentConnection &connection, QByteArrayView bytes) = 0;
     // The connection failed with the given errno; it is closed right after.
-    virtual void conexionFallida(AgentConnection &conexion, int error) = 0;
+    virtual void connectionFailed(AgentConnection &connection, int error) = 0;
     // The server stopped serving on an error it cannot recover from (already logged); it
     // no longer listens. Called on the server's thread, once.
     virtual void serverFailed(const QString &error) = 0;

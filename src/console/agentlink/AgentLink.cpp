@@ -37,37 +37,37 @@ QString AgentLink::UltimoHost() const
     return m_ultimoHost;
 }
 
-QByteArray AgentLink::SSClientRead(AgentConnection &conexion, QByteArrayView bytes)
+QByteArray AgentLink::SSClientRead(AgentConnection &connection, QByteArrayView bytes)
 {
     const bool utf8 = TextCodec::isValidUtf8(bytes.data(), bytes.size());
-    conexion.windows1252 = !utf8;
+    connection.windows1252 = !utf8;
     const QString texto = utf8 ? QString::fromUtf8(bytes)
                                : TextCodec::fromWindows1252(bytes.data(), bytes.size());
-    AgentMessage mensaje = AgentMessage::dividir(texto);
+    AgentMessage mensaje = AgentMessage::split(texto);
     if (mensaje.host.isEmpty())
         return {};
 
     const auto table = m_lista.locked();
-    TTareaCliente *entrada = table.buscarHost(mensaje.host);
+    TTareaCliente *entrada = table.findHost(mensaje.host);
     if (!entrada)
         return {};
-    entrada->Etiqueta = std::move(mensaje.etiqueta);
+    entrada->Etiqueta = std::move(mensaje.tag);
     if (entrada->SinConexion) {
         entrada->SinConexion = false;
-        table.solicitarRepintado(*entrada);
+        table.requestRepaint(*entrada);
     }
-    if (entrada->recibirRespuesta(std::move(mensaje.carga)))
-        table.solicitarRepintado(*entrada);
+    if (entrada->receiveReply(std::move(mensaje.payload)))
+        table.requestRepaint(*entrada);
     m_ultimoHost = mensaje.host;
-    conexion.host = std::move(mensaje.host);
+    connection.host = std::move(mensaje.host);
     entrada->Fallos = 0;
-    QByteArray respuesta = AgentMessage::respuesta(entrada->Comando, conexion.windows1252);
-    if (const auto llevado = entrada->comandoEnviado())
-        Q_EMIT mensajeEntregado(entrada->IdPuesto, entrada->Host, llevado->usuario, llevado->texto);
+    QByteArray respuesta = AgentMessage::reply(entrada->Comando, connection.windows1252);
+    if (const auto llevado = entrada->takeSentMessage())
+        Q_EMIT mensajeEntregado(entrada->IdPuesto, entrada->Host, llevado->user, llevado->text);
     return respuesta;
 }
 
-bool AgentLink::esConexionAbortada(int error)
+bool AgentLink::isConnectionAborted(int error)
 {
     // The connection was torn down rather than closed: reset, aborted, timed out or cut.
     switch (error) {
@@ -84,18 +84,18 @@ bool AgentLink::esConexionAbortada(int error)
     }
 }
 
-void AgentLink::errorConexion(AgentConnection &conexion, int error)
+void AgentLink::connectionError(AgentConnection &connection, int error)
 {
-    if (!esConexionAbortada(error))
+    if (!isConnectionAborted(error))
         return;
-    if (!conexion.host.isEmpty()) {
-        markDisconnected(conexion.host);
+    if (!connection.host.isEmpty()) {
+        markDisconnected(connection.host);
         return;
     }
     // The lookup runs on Qt's lookup threads; its answer comes back to the main thread.
     QMetaObject::invokeMethod(
         this,
-        [this, direccion = conexion.peerAddress()] {
+        [this, direccion = connection.peerAddress()] {
             QHostInfo::lookupHost(direccion.toString(), this, [this](const QHostInfo &info) {
                 if (info.error() == QHostInfo::NoError && !info.hostName().isEmpty())
                     markDisconnected(info.hostName());
@@ -107,9 +107,9 @@ void AgentLink::errorConexion(AgentConnection &conexion, int error)
 void AgentLink::markDisconnected(const QString &host)
 {
     const auto table = m_lista.locked();
-    if (TTareaCliente *entrada = table.buscarHost(host)) {
+    if (TTareaCliente *entrada = table.findHost(host)) {
         entrada->SinConexion = true;
-        table.solicitarRepintado(*entrada);
+        table.requestRepaint(*entrada);
     }
 }
 
@@ -128,17 +128,17 @@ void AgentLink::TimerPuestosTimer()
         for (int i = 0; i < table.count(); ++i) {
             TTareaCliente &entrada = *table.at(i);
             if (entrada.Sesion != entrada.SesionPintada) {
-                table.solicitarRepintado(entrada);
+                table.requestRepaint(entrada);
                 entrada.SesionPintada = entrada.Sesion;
                 cambioSesion = true;
             }
             if (!entrada.Entrante.isEmpty()) {
                 int descartadas = 0;
-                entregas.push_back({entrada.IdPuesto, entrada.Host, entrada.tomarEntrantes(&descartadas)});
+                entregas.push_back({entrada.IdPuesto, entrada.Host, entrada.takeIncoming(&descartadas)});
                 if (descartadas > 0)
                     qCWarning(lcAgentLink).nospace()
                         << entrada.Host << ": " << descartadas << " chat lines dropped, more than "
-                        << TTareaCliente::kMaxEntrantes << " lines or " << TTareaCliente::kMaxCaracteresEntrantes
+                        << TTareaCliente::kMaxIncoming << " lines or " << TTareaCliente::kMaxIncomingChars
                         << " characters arrived within one delivery period";
             }
         }
@@ -146,9 +146,9 @@ void AgentLink::TimerPuestosTimer()
     // Handed over without the table lock, every line in the order it arrived.
     for (const Entrega &entrega : entregas) {
         for (const QString &linea : entrega.lineas)
-            Q_EMIT mensajeRecibido(entrega.idPuesto, entrega.host, AgentMessage::antesDeTab(linea).toString(),
-                                 AgentMessage::despuesDeTab(linea).toString());
+            Q_EMIT mensajeRecibido(entrega.idPuesto, entrega.host, AgentMessage::beforeTab(linea).toString(),
+                                 AgentMessage::afterTab(linea).toString());
     }
     if (cambioSesion)
-        emit actualizarAccionesSupervision();
+        Q_EMIT actualizarAccionesSupervision();
 }

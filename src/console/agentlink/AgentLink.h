@@ -36,13 +36,13 @@ public:
     // One agent message (the bytes of one read): finds the entry by host, records the
     // message and returns the reply, the entry's Comando + CR; empty when no entry matches.
     // Runs on whichever thread delivers the bytes, under the table lock.
-    QByteArray SSClientRead(AgentConnection &conexion, QByteArrayView bytes);
+    QByteArray SSClientRead(AgentConnection &connection, QByteArrayView bytes);
 
     // A failed connection. A failure that means the connection was torn down marks its
     // workstation not connected: the host of the last message matched on this connection,
     // or, before any, the name found for the peer's address (looked up without blocking).
-    void errorConexion(AgentConnection &conexion, int error);
-    static bool esConexionAbortada(int error);
+    void connectionError(AgentConnection &connection, int error);
+    static bool isConnectionAborted(int error);
 
     // Workstation timer: session-change repaints and chat-line delivery.
     void TimerPuestosTimer();
@@ -50,7 +50,7 @@ public:
     AgentServer SS{*this};
     QTimer TimerPuestos;
 
-signals:
+Q_SIGNALS:
     // MensajeRecibido of the conversation queue.
     void mensajeRecibido(int idPuesto, const QString &host, const QString &usuario, const QString &texto);
     // A reply carried a line written to the user: emitted on the thread that delivers the
@@ -64,13 +64,13 @@ signals:
     void agentServerStopped(const QString &error);
 
 private:
-    QByteArray datosRecibidos(AgentConnection &conexion, QByteArrayView bytes) override
+    QByteArray dataReceived(AgentConnection &connection, QByteArrayView bytes) override
     {
-        return SSClientRead(conexion, bytes);
+        return SSClientRead(connection, bytes);
     }
-    void conexionFallida(AgentConnection &conexion, int error) override
+    void connectionFailed(AgentConnection &connection, int error) override
     {
-        errorConexion(conexion, error);
+        connectionError(connection, error);
     }
     void serverFailed(const QString &error) override { Q_EMIT agentServerStopped(error); }
     void markDisconnected(const QString &host);

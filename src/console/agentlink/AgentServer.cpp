@@ -274,7 +274,7 @@ void AgentServer::readFrom(AgentConnection &connection)
         }
     }
     m_messages.fetch_add(1, std::memory_order_relaxed);
-    const QByteArray reply = m_handler.datosRecibidos(connection, QByteArrayView{m_readBuffer.get(), received});
+    const QByteArray reply = m_handler.dataReceived(connection, QByteArrayView{m_readBuffer.get(), received});
     if (!reply.isEmpty())
         sendTo(connection, reply);
 }
@@ -319,7 +319,7 @@ void AgentServer::flushPending(AgentConnection &connection)
 
 void AgentServer::fail(AgentConnection &connection, int error)
 {
-    m_handler.conexionFallida(connection, error);
+    m_handler.connectionFailed(connection, error);
     closeConnection(connection);
 }
 

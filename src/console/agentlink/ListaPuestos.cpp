@@ -18,13 +18,13 @@ ListaPuestos::ListaPuestos(WorkstationStore &store, QObject *parent)
     : QObject{parent}, m_store{store}
 {
     m_pumps = std::make_unique<PumpScheduler>(
-        m_lock, this, [this](const PumpScheduler::Entradas &entradas) {
+        m_lock, this, [this](const PumpScheduler::Entries &entradas) {
             for (const auto &entrada : entradas)
                 repaintOnMainThread(*entrada);
         });
-    m_pumps->setIntervalo(std::chrono::milliseconds{kIntervaloPing});
+    m_pumps->setInterval(std::chrono::milliseconds{kIntervaloPing});
     m_repaintDelivery.setSingleShot(true);
-    m_repaintDelivery.setInterval(kDemoraRepintados);
+    m_repaintDelivery.setInterval(kRepaintDelay);
     connect(&m_repaintDelivery, &QTimer::timeout, this, &ListaPuestos::repaintPending);
 }
 
@@ -51,7 +51,7 @@ void ListaPuestos::append(std::shared_ptr<TTareaCliente> entrada, bool iniciar)
     m_entries.push_back(entrada);
     entrada->Fila = int(m_entries.size());
     if (iniciar)
-        m_pumps->iniciar(entrada);
+        m_pumps->start(entrada);
 }
 
 void ListaPuestos::AnadirPuesto(const QString &host, bool iniciar)
@@ -92,7 +92,7 @@ void ListaPuestos::QuitarPuesto(TTareaCliente *entrada)
                                  [&](const auto &e) { return e.get() == entrada; });
     if (it == m_entries.end())
         return;
-    m_pumps->detener(*entrada);
+    m_pumps->stop(*entrada);
     entrada->markRemoved({});
     m_byHost.remove(TextCodec::asciiUpper(entrada->Host), entrada);
     m_entries.erase(it);
@@ -137,17 +137,17 @@ void ListaPuestos::IniciarBombas()
 {
     QMutexLocker bloqueo{&m_lock};
     for (const auto &entrada : m_entries)
-        m_pumps->iniciar(entrada);
+        m_pumps->start(entrada);
 }
 
 void ListaPuestos::setIntervaloPing(int ms)
 {
-    m_pumps->setIntervalo(std::chrono::milliseconds{ms});
+    m_pumps->setInterval(std::chrono::milliseconds{ms});
 }
 
 int ListaPuestos::intervaloPing() const
 {
-    return int(m_pumps->intervalo().count());
+    return int(m_pumps->interval().count());
 }
 
 int ListaPuestos::count() const
@@ -224,24 +224,24 @@ TTareaCliente *ListaPuestos::Locked::at(int posicion) const &
     return m_lista.entryAt(posicion);
 }
 
-TTareaCliente *ListaPuestos::Locked::buscarHost(const QString &host) const &
+TTareaCliente *ListaPuestos::Locked::findHost(const QString &host) const &
 {
     return m_lista.findHost(host);
 }
 
-TTareaCliente *ListaPuestos::Locked::buscarHostExacto(const QString &host) const &
+TTareaCliente *ListaPuestos::Locked::findHostExact(const QString &host) const &
 {
     return m_lista.findHostExact(host);
 }
 
-TTareaCliente *ListaPuestos::Locked::buscarIdPuesto(int idPuesto) const &
+TTareaCliente *ListaPuestos::Locked::findId(int idPuesto) const &
 {
     return m_lista.findId(idPuesto);
 }
 
-void ListaPuestos::Locked::solicitarRepintado(TTareaCliente &entrada) const
+void ListaPuestos::Locked::requestRepaint(TTareaCliente &entrada) const
 {
-    const_cast<ListaPuestos &>(m_lista).solicitarRepintado(entrada);
+    const_cast<ListaPuestos &>(m_lista).requestRepaint(entrada);
 }
 
 void ListaPuestos::RenombrarGrupo(const QString &anterior, const QString &nuevo)
@@ -283,7 +283,7 @@ void ListaPuestos::ApagarElegidos(const PuestosElegidos &elegidos, int modo)
     QMutexLocker bloqueo{&m_lock};
     for (const TSelPuestos &elegido : elegidos) {
         if (TTareaCliente *entrada = entryAt(elegido.Indice))
-            entrada->ordenarApagado(modo);
+            entrada->orderShutDown(modo);
     }
 }
 
@@ -292,7 +292,7 @@ void ListaPuestos::ApagarGrupo(const QString &nombreGrupo, int modo)
     QMutexLocker bloqueo{&m_lock};
     for (const auto &entrada : m_entries) {
         if (nombreGrupo.isEmpty() || entrada->NombreGrupo == nombreGrupo)
-            entrada->ordenarApagado(modo);
+            entrada->orderShutDown(modo);
     }
 }
 
@@ -302,11 +302,11 @@ void ListaPuestos::CerrarSesionElegidos(const PuestosElegidos &elegidos, int fil
     for (const TSelPuestos &elegido : elegidos) {
         TTareaCliente *entrada = entryAt(elegido.Indice);
         if (entrada && fila >= 0 && fila < entrada->Usuarios.size())
-            entrada->ordenarCierreSesion(entrada->Usuarios.at(fila));
+            entrada->orderLogOff(entrada->Usuarios.at(fila));
     }
 }
 
-void ListaPuestos::solicitarRepintado(TTareaCliente &entrada)
+void ListaPuestos::requestRepaint(TTareaCliente &entrada)
 {
     if (QThread::currentThread() == thread()) {
         repaintOnMainThread(entrada);
@@ -345,11 +345,11 @@ void ListaPuestos::repaintPending()
 
 void ListaPuestos::repaintOnMainThread(TTareaCliente &entrada)
 {
-    if (!entrada.quitado())
-        emit repintarFila(entrada.Fila);
+    if (!entrada.removed())
+        Q_EMIT repintarFila(entrada.Fila);
 }
 
-quint64 ListaPuestos::ciclosBomba() const
+quint64 ListaPuestos::pumpCycles() const
 {
-    return m_pumps->ciclos();
+    return m_pumps->cycles();
 }

@@ -32,7 +32,7 @@ public:
     static constexpr int kIntervaloPing = 1000;   // ms, length of a pump cycle
     // Rows that the agent server asks to repaint are handed to the main thread in batches,
     // one at most this often (ms), so that thousands of agents do not wake it for each.
-    static constexpr int kDemoraRepintados = 10;
+    static constexpr int kRepaintDelay = 10;
 
     // Rows come from the store and entries' states go back to it; it outlives the table.
     explicit ListaPuestos(WorkstationStore &store, QObject *parent = nullptr);
@@ -50,14 +50,14 @@ public:
         int indexOf(const TTareaCliente *entrada) const;
         TTareaCliente *at(int posicion) const &;   // null when out of range
         TTareaCliente *at(int posicion) const && = delete;
-        TTareaCliente *buscarHost(const QString &host) const &;   // upper-case comparison
-        TTareaCliente *buscarHost(const QString &host) const && = delete;
-        TTareaCliente *buscarHostExacto(const QString &host) const &;   // exact comparison
-        TTareaCliente *buscarHostExacto(const QString &host) const && = delete;
-        TTareaCliente *buscarIdPuesto(int idPuesto) const &;
-        TTareaCliente *buscarIdPuesto(int idPuesto) const && = delete;
-        // See ListaPuestos::solicitarRepintado.
-        void solicitarRepintado(TTareaCliente &entrada) const;
+        TTareaCliente *findHost(const QString &host) const &;   // upper-case comparison
+        TTareaCliente *findHost(const QString &host) const && = delete;
+        TTareaCliente *findHostExact(const QString &host) const &;   // exact comparison
+        TTareaCliente *findHostExact(const QString &host) const && = delete;
+        TTareaCliente *findId(int idPuesto) const &;
+        TTareaCliente *findId(int idPuesto) const && = delete;
+        // See ListaPuestos::requestRepaint.
+        void requestRepaint(TTareaCliente &entrada) const;
 
     private:
         friend class ListaPuestos;
@@ -105,17 +105,17 @@ public:
     void ApagarGrupo(const QString &nombreGrupo, int modo);
     void CerrarSesionElegidos(const PuestosElegidos &elegidos, int fila);
 
-    quint64 ciclosBomba() const;
+    quint64 pumpCycles() const;
 
-signals:
+Q_SIGNALS:
     // RepintarFila of the window, with the entry's grid row.
     void repintarFila(int fila);
 
 private:
     // Repaints the entry's row on the main thread: at once when called there; from any
-    // other thread (under the lock) within kDemoraRepintados, together with the other rows
+    // other thread (under the lock) within kRepaintDelay, together with the other rows
     // asked for meanwhile. A removed entry is never repainted.
-    void solicitarRepintado(TTareaCliente &entrada);
+    void requestRepaint(TTareaCliente &entrada);
     // Lookups; the lock is held by the caller.
     TTareaCliente *entryAt(int position) const;
     TTareaCliente *findHost(const QString &host) const;

@@ -8,8 +8,8 @@
 
 #include <pthread.h>
 
-PumpScheduler::PumpScheduler(QRecursiveMutex &tableLock, QObject *mainContext, Repintar repintar)
-    : m_tableLock{tableLock}, m_mainContext{mainContext}, m_repintar{std::move(repintar)}
+PumpScheduler::PumpScheduler(QRecursiveMutex &tableLock, QObject *mainContext, Repaint repaint)
+    : m_tableLock{tableLock}, m_mainContext{mainContext}, m_repaint{std::move(repaint)}
 {
 }
 
@@ -17,53 +17,53 @@ PumpScheduler::~PumpScheduler()
 {
     {
         std::lock_guard lock{m_mutex};
-        m_parar = true;
+        m_stop = true;
     }
-    m_despertar.notify_all();
-    if (m_hilo.joinable())
-        m_hilo.join();
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
-void PumpScheduler::setIntervalo(std::chrono::milliseconds intervalo)
+void PumpScheduler::setInterval(std::chrono::milliseconds interval)
 {
     std::lock_guard lock{m_mutex};
-    m_intervalo = std::max(intervalo, std::chrono::milliseconds{1});
+    m_interval = std::max(interval, std::chrono::milliseconds{1});
 }
 
-std::chrono::milliseconds PumpScheduler::intervalo() const
+std::chrono::milliseconds PumpScheduler::interval() const
 {
     std::lock_guard lock{m_mutex};
-    return m_intervalo;
+    return m_interval;
 }
 
-void PumpScheduler::iniciar(const std::shared_ptr<TTareaCliente> &entrada)
+void PumpScheduler::start(const std::shared_ptr<TTareaCliente> &entry)
 {
     std::lock_guard lock{m_mutex};
-    if (entrada->pumpState({}).active || entrada->quitado())
+    if (entry->pumpState({}).active || entry->removed())
         return;
-    entrada->pumpState({}).active = true;
-    entrada->pumpState({}).nextCycle = Reloj::now() + m_intervalo;
-    const bool primero = m_cola.empty() || entrada->pumpState({}).nextCycle < m_cola.begin()->first;
-    m_cola.emplace(entrada->pumpState({}).nextCycle, entrada);
-    if (!m_hilo.joinable()) {
-        m_hilo = std::thread{[this] { run(); }};
-        ::pthread_setname_np(m_hilo.native_handle(), "palvorin-pumps");
+    entry->pumpState({}).active = true;
+    entry->pumpState({}).nextCycle = Clock::now() + m_interval;
+    const bool primero = m_queue.empty() || entry->pumpState({}).nextCycle < m_queue.begin()->first;
+    m_queue.emplace(entry->pumpState({}).nextCycle, entry);
+    if (!m_thread.joinable()) {
+        m_thread = std::thread{[this] { run(); }};
+        ::pthread_setname_np(m_thread.native_handle(), "palvorin-pumps");
     } else if (primero) {
-        m_despertar.notify_one();
+        m_wake.notify_one();
     }
 }
 
-void PumpScheduler::detener(TTareaCliente &entrada)
+void PumpScheduler::stop(TTareaCliente &entry)
 {
     std::lock_guard lock{m_mutex};
-    if (!entrada.pumpState({}).active)
+    if (!entry.pumpState({}).active)
         return;
-    entrada.pumpState({}).active = false;
-    // Not queued while its cycle runs; the lote then drops it.
-    auto [desde, hasta] = m_cola.equal_range(entrada.pumpState({}).nextCycle);
+    entry.pumpState({}).active = false;
+    // Not queued while its cycle runs; the batch then drops it.
+    auto [desde, hasta] = m_queue.equal_range(entry.pumpState({}).nextCycle);
     for (auto it = desde; it != hasta; ++it) {
-        if (it->second.get() == &entrada) {
-            m_cola.erase(it);
+        if (it->second.get() == &entry) {
+            m_queue.erase(it);
             break;
         }
     }
@@ -72,55 +72,55 @@ void PumpScheduler::detener(TTareaCliente &entrada)
 void PumpScheduler::run()
 {
     std::unique_lock lock{m_mutex};
-    while (!m_parar) {
-        if (m_cola.empty()) {
-            m_despertar.wait(lock);
+    while (!m_stop) {
+        if (m_queue.empty()) {
+            m_wake.wait(lock);
             continue;
         }
-        const auto ahora = Reloj::now();
-        const auto siguiente = m_cola.begin()->first;
+        const auto ahora = Clock::now();
+        const auto siguiente = m_queue.begin()->first;
         if (ahora < siguiente) {
-            m_despertar.wait_until(lock, siguiente);
+            m_wake.wait_until(lock, siguiente);
             continue;
         }
-        Entradas lote;
-        while (!m_cola.empty() && m_cola.begin()->first <= ahora) {
-            lote.push_back(std::move(m_cola.begin()->second));
-            m_cola.erase(m_cola.begin());
+        Entries batch;
+        while (!m_queue.empty() && m_queue.begin()->first <= ahora) {
+            batch.push_back(std::move(m_queue.begin()->second));
+            m_queue.erase(m_queue.begin());
         }
         lock.unlock();
-        ejecutarLote(lote);
+        runBatch(batch);
         lock.lock();
-        const auto proximo = Reloj::now() + m_intervalo;
-        for (auto &entrada : lote) {
-            if (entrada->pumpState({}).active) {
-                entrada->pumpState({}).nextCycle = proximo;
-                m_cola.emplace(proximo, std::move(entrada));
+        const auto proximo = Clock::now() + m_interval;
+        for (auto &entry : batch) {
+            if (entry->pumpState({}).active) {
+                entry->pumpState({}).nextCycle = proximo;
+                m_queue.emplace(proximo, std::move(entry));
             }
         }
     }
 }
 
-void PumpScheduler::ejecutarLote(Entradas &lote)
+void PumpScheduler::runBatch(Entries &batch)
 {
-    Entradas repintar;
-    for (std::size_t desde = 0; desde < lote.size(); desde += kCiclosPorBloqueo) {
-        const std::size_t hasta = std::min(lote.size(), desde + kCiclosPorBloqueo);
+    Entries repaint;
+    for (std::size_t desde = 0; desde < batch.size(); desde += kCyclesPerLock) {
+        const std::size_t hasta = std::min(batch.size(), desde + kCyclesPerLock);
         QMutexLocker tabla{&m_tableLock};
         for (std::size_t i = desde; i < hasta; ++i) {
-            TTareaCliente &entrada = *lote[i];
-            if (!entrada.pumpState({}).active)
+            TTareaCliente &entry = *batch[i];
+            if (!entry.pumpState({}).active)
                 continue;
-            if (entrada.ejecutarCiclo())
-                repintar.push_back(lote[i]);
+            if (entry.runCycle())
+                repaint.push_back(batch[i]);
         }
     }
-    m_ciclos.fetch_add(lote.size(), std::memory_order_relaxed);
-    if (!repintar.empty())
-        esperarRepintado(repintar);
+    m_cycles.fetch_add(batch.size(), std::memory_order_relaxed);
+    if (!repaint.empty())
+        waitForRepaint(repaint);
 }
 
-void PumpScheduler::esperarRepintado(const Entradas &entradas)
+void PumpScheduler::waitForRepaint(const Entries &entries)
 {
     struct Espera
     {
@@ -131,8 +131,8 @@ void PumpScheduler::esperarRepintado(const Entradas &entradas)
     auto espera = std::make_shared<Espera>();
     QMetaObject::invokeMethod(
         m_mainContext,
-        [espera, entradas, repintar = m_repintar] {
-            repintar(entradas);
+        [espera, entries, repaint = m_repaint] {
+            repaint(entries);
             std::lock_guard lock{espera->mutex};
             espera->listo = true;
             espera->hecho.notify_one();
@@ -141,6 +141,6 @@ void PumpScheduler::esperarRepintado(const Entradas &entradas)
     // The wait ends early when the scheduler stops, so that shutting down on the main
     // thread never waits for a repaint that only the main thread could run.
     std::unique_lock lock{espera->mutex};
-    while (!espera->listo && !m_parar)
+    while (!espera->listo && !m_stop)
         espera->hecho.wait_for(lock, std::chrono::milliseconds{50});
 }

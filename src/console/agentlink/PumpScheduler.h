@@ -25,42 +25,42 @@ class TTareaCliente;
 class PumpScheduler
 {
 public:
-    using Entradas = std::vector<std::shared_ptr<TTareaCliente>>;
+    using Entries = std::vector<std::shared_ptr<TTareaCliente>>;
     // Runs on the main thread (in mainContext's thread) with the entries to repaint.
-    using Repintar = std::function<void(const Entradas &)>;
+    using Repaint = std::function<void(const Entries &)>;
 
-    PumpScheduler(QRecursiveMutex &tableLock, QObject *mainContext, Repintar repintar);
+    PumpScheduler(QRecursiveMutex &tableLock, QObject *mainContext, Repaint repaint);
     ~PumpScheduler();
     PumpScheduler(const PumpScheduler &) = delete;
     PumpScheduler &operator=(const PumpScheduler &) = delete;
 
-    void setIntervalo(std::chrono::milliseconds intervalo);
-    std::chrono::milliseconds intervalo() const;
+    void setInterval(std::chrono::milliseconds interval);
+    std::chrono::milliseconds interval() const;
 
     // Both are called with the table lock held. A stopped pump builds no further command.
-    void iniciar(const std::shared_ptr<TTareaCliente> &entrada);
-    void detener(TTareaCliente &entrada);
+    void start(const std::shared_ptr<TTareaCliente> &entry);
+    void stop(TTareaCliente &entry);
 
-    quint64 ciclos() const { return m_ciclos.load(std::memory_order_relaxed); }
+    quint64 cycles() const { return m_cycles.load(std::memory_order_relaxed); }
 
 private:
-    using Reloj = std::chrono::steady_clock;
+    using Clock = std::chrono::steady_clock;
     // Entries whose cycles run in one hold of the table lock.
-    static constexpr std::size_t kCiclosPorBloqueo = 256;
+    static constexpr std::size_t kCyclesPerLock = 256;
 
     void run();
-    void ejecutarLote(Entradas &lote);
-    void esperarRepintado(const Entradas &entradas);
+    void runBatch(Entries &batch);
+    void waitForRepaint(const Entries &entries);
 
     QRecursiveMutex &m_tableLock;
     QObject *m_mainContext;
-    Repintar m_repintar;
+    Repaint m_repaint;
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_despertar;
-    std::multimap<Reloj::time_point, std::shared_ptr<TTareaCliente>> m_cola;
-    std::chrono::milliseconds m_intervalo{1000};
-    std::atomic<bool> m_parar{false};
-    std::atomic<quint64> m_ciclos{0};
-    std::thread m_hilo;
+    std::condition_variable m_wake;
+    std::multimap<Clock::time_point, std::shared_ptr<TTareaCliente>> m_queue;
+    std::chrono::milliseconds m_interval{1000};
+    std::atomic<bool> m_stop{false};
+    std::atomic<quint64> m_cycles{0};
+    std::thread m_thread;
 };

@@ -6,50 +6,50 @@
 #include <limits>
 #include <utility>
 
-bool TTareaCliente::ejecutarCiclo()
+bool TTareaCliente::runCycle()
 {
     switch (EstadoComando) {
     case CommandState::Ping:
-        m_ordenOfrecida.reset();
+        m_offeredOrder.reset();
         if (MensajesSalientes.empty()) {
             Comando = QStringLiteral("PING\t");
-            m_mensajeOfrecido = false;
+            m_messageOffered = false;
             break;
         }
         // A queued line never waits behind the resting state.
         EstadoComando = CommandState::Message;
         [[fallthrough]];
     case CommandState::Message:
-        m_ordenOfrecida.reset();
+        m_offeredOrder.reset();
         if (!MensajesSalientes.empty()) {
-            // Offered until a reply carries it (comandoEnviado), then the next one.
-            UsuarioDestino = MensajesSalientes.front().usuario;
-            TextoMensaje = MensajesSalientes.front().texto;
-            m_mensajeOfrecido = true;
+            // Offered until a reply carries it (takeSentMessage), then the next one.
+            UsuarioDestino = MensajesSalientes.front().user;
+            TextoMensaje = MensajesSalientes.front().text;
+            m_messageOffered = true;
         } else {
             // Set without a queued line: the command's own fields, once.
             EstadoComando = CommandState::Ping;
-            m_mensajeOfrecido = false;
+            m_messageOffered = false;
         }
         Comando = QStringLiteral("MSG\t") + UsuarioDestino + u'\t' + TextoMensaje;
         break;
     case CommandState::ShutDown:
-        // Offered cycle after cycle until a reply carries it (comandoEnviado).
+        // Offered cycle after cycle until a reply carries it (takeSentMessage).
         Comando = QStringLiteral("OFF\t") + QString::number(ModoApagado);
-        m_mensajeOfrecido = false;
-        m_ordenOfrecida = EstadoComando;
+        m_messageOffered = false;
+        m_offeredOrder = EstadoComando;
         break;
     case CommandState::LogOff:
         Comando = QStringLiteral("LOGOUT\t") + UsuarioDestino;
-        m_mensajeOfrecido = false;
-        m_ordenOfrecida = EstadoComando;
+        m_messageOffered = false;
+        m_offeredOrder = EstadoComando;
         break;
     default:
         break;
     }
     if (Fallos < std::numeric_limits<qint32>::max())
         ++Fallos;
-    if (Fallos > kLimiteFallos) {
+    if (Fallos > kMaxFailures) {
         SinConexion = true;
         return true;
     }
@@ -58,26 +58,26 @@ bool TTareaCliente::ejecutarCiclo()
 
 bool TTareaCliente::ProcesarRespuesta()
 {
-    if (AgentMessage::esLineaChat(Respuesta)) {
+    if (AgentMessage::isChatLine(Respuesta)) {
         // Kept beside the others; a command waiting for the pump stays as it is.
-        anadirEntrante(AgentMessage::despuesDeTab(Respuesta));
+        addIncoming(AgentMessage::afterTab(Respuesta));
         return false;
     }
-    if (!AgentMessage::esInformeSesiones(Respuesta))
+    if (!AgentMessage::isSessionReport(Respuesta))
         return false;
-    AgentMessage::Sesiones sesiones = AgentMessage::leerSesiones(Respuesta);
+    AgentMessage::Sessions sesiones = AgentMessage::readSessions(Respuesta);
     LineasAnteriores = std::move(Lineas);
-    Lineas = std::move(sesiones.lineas);
-    Usuarios = std::move(sesiones.usuarios);
+    Lineas = std::move(sesiones.lines);
+    Usuarios = std::move(sesiones.users);
     Sesion = !Usuarios.isEmpty();
     return LineasAnteriores != Lineas;
 }
 
-bool TTareaCliente::recibirRespuesta(QString carga)
+bool TTareaCliente::receiveReply(QString carga)
 {
     // Most reports repeat the previous one word for word. `Lineas` and `Usuarios` already
     // hold what it says, so reading it again would only rebuild the same lists.
-    if (AgentMessage::esInformeSesiones(carga) && carga == Respuesta) {
+    if (AgentMessage::isSessionReport(carga) && carga == Respuesta) {
         LineasAnteriores = Lineas;
         return false;
     }
@@ -85,23 +85,23 @@ bool TTareaCliente::recibirRespuesta(QString carga)
     return ProcesarRespuesta();
 }
 
-void TTareaCliente::anadirEntrante(QStringView linea)
+void TTareaCliente::addIncoming(QStringView linea)
 {
-    if (Entrante.size() >= kMaxEntrantes || m_caracteresEntrantes + linea.size() > kMaxCaracteresEntrantes) {
-        if (m_entrantesDescartadas < std::numeric_limits<int>::max())
-            ++m_entrantesDescartadas;
+    if (Entrante.size() >= kMaxIncoming || m_incomingChars + linea.size() > kMaxIncomingChars) {
+        if (m_droppedIncoming < std::numeric_limits<int>::max())
+            ++m_droppedIncoming;
         return;
     }
     Entrante.append(linea.toString());
-    m_caracteresEntrantes += linea.size();
+    m_incomingChars += linea.size();
 }
 
-QStringList TTareaCliente::tomarEntrantes(int *descartadas)
+QStringList TTareaCliente::takeIncoming(int *descartadas)
 {
     if (descartadas)
-        *descartadas = m_entrantesDescartadas;
-    m_entrantesDescartadas = 0;
-    m_caracteresEntrantes = 0;
+        *descartadas = m_droppedIncoming;
+    m_droppedIncoming = 0;
+    m_incomingChars = 0;
     return std::exchange(Entrante, QStringList{});
 }
 
@@ -112,54 +112,54 @@ void TTareaCliente::encolarMensaje(const QString &usuario, const QString &texto)
         EstadoComando = CommandState::Message;
 }
 
-void TTareaCliente::ordenarApagado(int modo)
+void TTareaCliente::orderShutDown(int modo)
 {
     ModoApagado = modo;
-    if (EstadoComando == CommandState::ShutDown && m_ordenOfrecida)
-        m_ordenOfrecida.reset();   // the new mode is built in the next cycle, not lost to a carry of the old one
+    if (EstadoComando == CommandState::ShutDown && m_offeredOrder)
+        m_offeredOrder.reset();   // the new mode is built in the next cycle, not lost to a carry of the old one
     EstadoComando = CommandState::ShutDown;
-    m_cierresPendientes.clear();
+    m_pendingLogOffs.clear();
 }
 
-void TTareaCliente::ordenarCierreSesion(const QString &usuario)
+void TTareaCliente::orderLogOff(const QString &usuario)
 {
     if (EstadoComando == CommandState::ShutDown)
         return;
     if (EstadoComando == CommandState::LogOff) {
         if (usuario != UsuarioDestino
-            && std::find(m_cierresPendientes.cbegin(), m_cierresPendientes.cend(), usuario) == m_cierresPendientes.cend())
-            m_cierresPendientes.push_back(usuario);
+            && std::find(m_pendingLogOffs.cbegin(), m_pendingLogOffs.cend(), usuario) == m_pendingLogOffs.cend())
+            m_pendingLogOffs.push_back(usuario);
         return;
     }
     UsuarioDestino = usuario;
     EstadoComando = CommandState::LogOff;
 }
 
-void TTareaCliente::ordenLlevada()
+void TTareaCliente::orderCarried()
 {
-    const CommandState llevada = *std::exchange(m_ordenOfrecida, std::nullopt);
+    const CommandState llevada = *std::exchange(m_offeredOrder, std::nullopt);
     if (EstadoComando != llevada)
         return;   // another order came meanwhile; it is built in the next cycle
-    if (llevada == CommandState::LogOff && !m_cierresPendientes.empty()) {
-        UsuarioDestino = std::move(m_cierresPendientes.front());
-        m_cierresPendientes.pop_front();
+    if (llevada == CommandState::LogOff && !m_pendingLogOffs.empty()) {
+        UsuarioDestino = std::move(m_pendingLogOffs.front());
+        m_pendingLogOffs.pop_front();
         return;
     }
     EstadoComando = stateAfterCommand();
 }
 
-std::optional<TTareaCliente::MensajeSaliente> TTareaCliente::comandoEnviado()
+std::optional<TTareaCliente::OutgoingMessage> TTareaCliente::takeSentMessage()
 {
-    if (m_ordenOfrecida) {
-        ordenLlevada();
+    if (m_offeredOrder) {
+        orderCarried();
         Comando = QStringLiteral("PING\t");
         return std::nullopt;
     }
-    if (!m_mensajeOfrecido)
+    if (!m_messageOffered)
         return std::nullopt;
-    m_mensajeOfrecido = false;
+    m_messageOffered = false;
     Comando = QStringLiteral("PING\t");
-    MensajeSaliente llevado = std::move(MensajesSalientes.front());
+    OutgoingMessage llevado = std::move(MensajesSalientes.front());
     MensajesSalientes.pop_front();
     if (MensajesSalientes.empty() && EstadoComando == CommandState::Message)
         EstadoComando = CommandState::Ping;

@@ -23,17 +23,17 @@ public:
     // What the next pump cycle builds (EstadoComando). A value outside these, which an
     // older console's code may carry, leaves `Comando` as it is.
     enum class CommandState : quint8 { Ping = 0, Message = 1, ShutDown = 2, LogOff = 6 };
-    static constexpr int kLimiteFallos = 5;
+    static constexpr int kMaxFailures = 5;
     // Chat lines kept for the workstation timer between two deliveries. An agent that sends
     // more within one period (a flood, not a person typing) has the excess dropped and logged.
-    static constexpr int kMaxEntrantes = 256;
-    static constexpr qsizetype kMaxCaracteresEntrantes = 1024 * 1024;
+    static constexpr int kMaxIncoming = 256;
+    static constexpr qsizetype kMaxIncomingChars = 1024 * 1024;
 
     // A line the supervisor wrote, waiting for its turn in a reply.
-    struct MensajeSaliente
+    struct OutgoingMessage
     {
-        QString usuario;
-        QString texto;
+        QString user;
+        QString text;
     };
 
     TTareaCliente() = default;
@@ -63,20 +63,20 @@ public:
     QStringList Entrante;
     // Lines for the agent, in the order written. The first one stays queued until a reply
     // has carried it; the pump then builds the next one in its next cycle.
-    std::deque<MensajeSaliente> MensajesSalientes;
+    std::deque<OutgoingMessage> MensajesSalientes;
     qint32 Fila{0};
 
     // One pump cycle: builds `Comando` from `EstadoComando` and counts a missed cycle.
     // Returns true when the workstation is (still) silent past the limit, so that its row
     // must be repainted. Called with the table lock held.
-    bool ejecutarCiclo();
+    bool runCycle();
 
     // Interprets `Respuesta` (session report or chat line). Returns true when the session
     // lines changed, so that the row must be repainted. Called with the table lock held.
     bool ProcesarRespuesta();
     // Stores a message's payload in `Respuesta` and interprets it, as ProcesarRespuesta.
     // Called with the table lock held.
-    bool recibirRespuesta(QString carga);
+    bool receiveReply(QString carga);
 
     // Queues a line for the user (table lock held). A pending shut-down or log-off is kept
     // and goes first; the line follows it.
@@ -86,17 +86,17 @@ public:
     // it when its agent speaks again. A shut-down ends every session, so it replaces a
     // pending log-off and a log-off does not replace it; log-offs of several users of one
     // workstation are carried one after the other.
-    void ordenarApagado(int modo);
-    void ordenarCierreSesion(const QString &usuario);
+    void orderShutDown(int modo);
+    void orderLogOff(const QString &usuario);
     // A reply has carried `Comando` to the agent (table lock held). Returns the written line
     // it carried for the first time, which then leaves the queue. A line or an order that
     // has been carried is not offered again: until the next cycle the entry answers "PING".
-    std::optional<MensajeSaliente> comandoEnviado();
+    std::optional<OutgoingMessage> takeSentMessage();
     // Takes the received chat lines out, with the number dropped since the last time.
-    QStringList tomarEntrantes(int *descartadas = nullptr);
+    QStringList takeIncoming(int *descartadas = nullptr);
 
-    bool bombaActiva() const { return m_pump.active; }
-    bool quitado() const { return m_quitado; }
+    bool pumpActive() const { return m_pump.active; }
+    bool removed() const { return m_removed; }
 
     // The pump's bookkeeping, reachable only by the scheduler (only it can make the key).
     // `active` is written with both the table lock and the scheduler's lock held and read
@@ -120,22 +120,22 @@ public:
         friend class ListaPuestos;
         TableKey() = default;
     };
-    void markRemoved(TableKey) { m_quitado = true; }
+    void markRemoved(TableKey) { m_removed = true; }
 
 private:
     PumpState m_pump;
-    bool m_quitado{false};
+    bool m_removed{false};
     // `Comando` carries the first of MensajesSalientes and no reply has carried it yet.
-    bool m_mensajeOfrecido{false};
+    bool m_messageOffered{false};
     // `Comando` carries this order (shut-down or log-off) and no reply has carried it yet.
-    std::optional<CommandState> m_ordenOfrecida;
+    std::optional<CommandState> m_offeredOrder;
     // Log-offs ordered while another one waited, in order.
-    std::deque<QString> m_cierresPendientes;
-    qsizetype m_caracteresEntrantes{0};
-    int m_entrantesDescartadas{0};
+    std::deque<QString> m_pendingLogOffs;
+    qsizetype m_incomingChars{0};
+    int m_droppedIncoming{0};
 
-    void anadirEntrante(QStringView linea);
-    void ordenLlevada();
+    void addIncoming(QStringView linea);
+    void orderCarried();
     CommandState stateAfterCommand() const
     {
         return MensajesSalientes.empty() ? CommandState::Ping : CommandState::Message;

@@ -20,9 +20,9 @@ void ReportModel::replaceColumn(int position, const Column &column)
     m_columns[position].title = column.title;
     m_columns[position].field = column.field;
     bindFields();
-    emit headerDataChanged(Qt::Horizontal, position, position);
+    Q_EMIT headerDataChanged(Qt::Horizontal, position, position);
     if (m_shownRows > 0)
-        emit dataChanged(index(0, position), index(m_shownRows - 1, position));
+        Q_EMIT dataChanged(index(0, position), index(m_shownRows - 1, position));
 }
 
 void ReportModel::bindFields()
@@ -63,7 +63,7 @@ void ReportModel::setRule(ReportCatalog::CellRule rule, int column)
     m_rule = rule;
     m_ruleColumn = column;
     if (m_shownRows > 0 && column >= 0 && column < m_columns.size())
-        emit dataChanged(index(0, column), index(m_shownRows - 1, column));
+        Q_EMIT dataChanged(index(0, column), index(m_shownRows - 1, column));
 }
 
 QString ReportModel::cellText(int row, int column) const
@@ -135,7 +135,7 @@ bool ReportModel::setHeaderData(int section, Qt::Orientation orientation, const 
         || (role != Qt::DisplayRole && role != Qt::EditRole))
         return false;
     m_columns[section].title = value.toString();
-    emit headerDataChanged(orientation, section, section);
+    Q_EMIT headerDataChanged(orientation, section, section);
     return true;
 }
 

@@ -22,7 +22,7 @@ void PageView::setDocument(const ReportDocument *document)
     m_document = document;
     m_page = document ? 1 : 0;
     documentChanged();
-    emit pageChanged(m_page);
+    Q_EMIT pageChanged(m_page);
 }
 
 void PageView::documentChanged()
@@ -49,7 +49,7 @@ void PageView::setPage(int page)
     m_page = page;
     verticalScrollBar()->setValue(0);
     viewport()->update();
-    emit pageChanged(m_page);
+    Q_EMIT pageChanged(m_page);
 }
 
 void PageView::setFit(Fit fit)
@@ -69,7 +69,7 @@ void PageView::setZoomPercent(int percent)
         updateScrollBars();
         viewport()->update();
     }
-    emit zoomChanged(m_zoom);
+    Q_EMIT zoomChanged(m_zoom);
 }
 
 double PageView::pixelsPerPoint() const
@@ -101,7 +101,7 @@ void PageView::applyFit()
     const int percent = std::clamp(int(std::floor(zoom * 100)), MinZoom, MaxZoom);
     if (percent != m_zoom) {
         m_zoom = percent;
-        emit zoomChanged(m_zoom);
+        Q_EMIT zoomChanged(m_zoom);
     }
 }
 

@@ -29,7 +29,7 @@ public:
     Fit fit() const { return m_fit; }
     int zoomPercent() const { return m_zoom; }          // the zoom actually used
 
-signals:
+Q_SIGNALS:
     void pageChanged(int page);
     void zoomChanged(int percent);
 

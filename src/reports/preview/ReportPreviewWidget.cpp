@@ -122,7 +122,7 @@ void ReportPreviewWidget::buildUi()
     connect(m_pdf, &QToolButton::clicked, this, &ReportPreviewWidget::savePdf);
     connect(m_view, &PageView::pageChanged, this, [this](int page) {
         updateControls();
-        emit pageChanged(page);
+        Q_EMIT pageChanged(page);
     });
     connect(m_view, &PageView::zoomChanged, this, [this](int) { updateControls(); });
 
@@ -310,5 +310,5 @@ void ReportPreviewWidget::openDesigner()
     }
     m_view->documentChanged();
     updateControls();
-    emit templateSaved(m_templatePath);
+    Q_EMIT templateSaved(m_templatePath);
 }

@@ -51,7 +51,7 @@ public:
     const ReportDocument *document() const { return m_document.get(); }
     QString templatePath() const { return m_templatePath; }
 
-signals:
+Q_SIGNALS:
     void pageChanged(int page);
     void templateSaved(const QString &path);
 

@@ -15,9 +15,9 @@ bool SimOptions::parse(const QStringList &arguments, int &exitCode)
         "Simulated workstation agents: each connects to the console, sends its sessions once per\n"
         "interval, reads the reply and obeys it (OFF, LOGOUT, MSG)."));
     parser.addHelpOption();
-    const auto option = [&](const QString &name, const QString &description, const QString &value,
+    const auto option = [&](const char *name, const char *description, const char *value,
                             const QString &def = {}) {
-        QCommandLineOption o{name, description, value, def};
+        QCommandLineOption o{QString::fromUtf8(name), QString::fromUtf8(description), QString::fromUtf8(value), def};
         parser.addOption(o);
         return o;
     };
@@ -36,12 +36,12 @@ bool SimOptions::parse(const QStringList &arguments, int &exitCode)
                               QString::number(chatPerHour));
     const auto oOff = option("off-seconds", "Seconds a workstation stays off after OFF (default 30).", "s",
                              QString::number(offSeconds));
-    const auto oWarmup = option("warmup", "Seconds before measuring (default 0).", "s", "0");
-    const auto oDuration = option("duration", "Seconds measured, then exit (default: until stopped).", "s", "0");
-    const auto oSeed = option("seed", "Random seed (default 1).", "n", "1");
-    const QCommandLineOption oAnswer{"answer", "Answer the console's chat lines."};
-    const QCommandLineOption oCp1252{"windows-1252", "Write Windows-1252 instead of UTF-8."};
-    const QCommandLineOption oQuiet{"quiet", "Print only the final statistics."};
+    const auto oWarmup = option("warmup", "Seconds before measuring (default 0).", "s", QStringLiteral("0"));
+    const auto oDuration = option("duration", "Seconds measured, then exit (default: until stopped).", "s", QStringLiteral("0"));
+    const auto oSeed = option("seed", "Random seed (default 1).", "n", QStringLiteral("1"));
+    const QCommandLineOption oAnswer{QStringLiteral("answer"), QStringLiteral("Answer the console's chat lines.")};
+    const QCommandLineOption oCp1252{QStringLiteral("windows-1252"), QStringLiteral("Write Windows-1252 instead of UTF-8.")};
+    const QCommandLineOption oQuiet{QStringLiteral("quiet"), QStringLiteral("Print only the final statistics.")};
     parser.addOption(oAnswer);
     parser.addOption(oCp1252);
     parser.addOption(oQuiet);

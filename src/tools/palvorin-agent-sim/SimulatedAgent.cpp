@@ -14,7 +14,7 @@ SimulatedAgent::SimulatedAgent(QString host, QString label, bool windows1252)
 
 QByteArray SimulatedAgent::encode(const QString &text) const
 {
-    return m_windows1252 ? AgentMessage::aWindows1252(text) : text.toUtf8();
+    return m_windows1252 ? AgentMessage::toWindows1252(text) : text.toUtf8();
 }
 
 void SimulatedAgent::logOn(std::mt19937_64 &random)
@@ -80,18 +80,18 @@ SimulatedAgent::Command SimulatedAgent::apply(const QByteArray &reply, QString *
         return Command::Off;
     }
     if (command.startsWith(u"LOGOUT\t")) {
-        const QString who = AgentMessage::despuesDeTab(command).toString();
+        const QString who = AgentMessage::afterTab(command).toString();
         logOff(who);
         if (user)
             *user = who;
         return Command::Logout;
     }
     if (command.startsWith(u"MSG\t")) {
-        const QStringView rest = AgentMessage::despuesDeTab(command);
+        const QStringView rest = AgentMessage::afterTab(command);
         if (user)
-            *user = AgentMessage::antesDeTab(rest).toString();
+            *user = AgentMessage::beforeTab(rest).toString();
         if (text)
-            *text = AgentMessage::despuesDeTab(rest).toString();
+            *text = AgentMessage::afterTab(rest).toString();
         return Command::Message;
     }
     return Command::Unknown;

@@ -3,6 +3,7 @@
 
 #include "db/DbConnection.h"
 #include "db/DbError.h"
+#include "db/DbLog.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -16,8 +17,9 @@ PgImportSink::~PgImportSink()
     if (m_inTransaction) {
         try {
             m_connection.rollback();
-        } catch (const DbError &) {
+        } catch (const DbError &error) {
             // The connection is gone; the server drops the transaction itself.
+            qCInfo(lcDb).noquote() << "no rollback on a lost connection:" << error.message();
         }
     }
 }

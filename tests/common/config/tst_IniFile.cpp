@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Files of this process cannot grow beyond `bytes` while it lives; writing past it fails
@@ -60,7 +62,7 @@ class tst_IniFile : public QObject
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-private slots:
+private Q_SLOTS:
     void tolerantReads()
     {
         const QByteArray text = "\xEF\xBB\xBF; a comment\r\n"
@@ -76,81 +78,81 @@ private slots:
                                 "Int=42\r\nHex=$1F\r\nBad=12x\r\nYes=1\r\nNo=0\r\nWord=true\r\n"
                                 "[servers]\r\n"
                                 "gamma=3";
-        writeBytes("tolerant.ini", text);
-        const IniFile ini(path("tolerant.ini"));
-        QCOMPARE(ini.readSection("SERVERS"), QStringList({"Alpha", "beta", "gamma"}));
-        QCOMPARE(ini.readString("servers", "BETA"), QStringLiteral("two words"));
-        QCOMPARE(ini.readString("Servers", "alpha"), QString());
+        writeBytes(u"tolerant.ini"_s, text);
+        const IniFile ini(path(u"tolerant.ini"_s));
+        QCOMPARE(ini.readSection(u"SERVERS"_s), QStringList({u"Alpha"_s, u"beta"_s, u"gamma"_s}));
+        QCOMPARE(ini.readString(u"servers"_s, u"BETA"_s), QStringLiteral("two words"));
+        QCOMPARE(ini.readString(u"Servers"_s, u"alpha"_s), QString());
         QCOMPARE(ini.readString(QString::fromUtf8("Números"), QString::fromUtf8("Peña")), QString::fromUtf8("café"));
         const IniDocument doc = ini.read();
-        QCOMPARE(doc.intValue(QString::fromUtf8("Números"), "int", 0), 42);
-        QCOMPARE(doc.intValue(QString::fromUtf8("Números"), "hex", 0), 31);
-        QCOMPARE(doc.intValue(QString::fromUtf8("Números"), "bad", 7), 7);
-        QCOMPARE(doc.boolValue(QString::fromUtf8("Números"), "yes", false), true);
-        QCOMPARE(doc.boolValue(QString::fromUtf8("Números"), "no", true), false);
-        QCOMPARE(doc.boolValue(QString::fromUtf8("Números"), "word", false), true);
-        QCOMPARE(doc.boolValue(QString::fromUtf8("Números"), "missing", true), true);
+        QCOMPARE(doc.intValue(QString::fromUtf8("Números"), u"int"_s, 0), 42);
+        QCOMPARE(doc.intValue(QString::fromUtf8("Números"), u"hex"_s, 0), 31);
+        QCOMPARE(doc.intValue(QString::fromUtf8("Números"), u"bad"_s, 7), 7);
+        QCOMPARE(doc.boolValue(QString::fromUtf8("Números"), u"yes"_s, false), true);
+        QCOMPARE(doc.boolValue(QString::fromUtf8("Números"), u"no"_s, true), false);
+        QCOMPARE(doc.boolValue(QString::fromUtf8("Números"), u"word"_s, false), true);
+        QCOMPARE(doc.boolValue(QString::fromUtf8("Números"), u"missing"_s, true), true);
         QCOMPARE(doc.sectionNames().size(), 2);
     }
 
     void missingFileGivesDefaults()
     {
-        const IniFile ini(path("nowhere/config.ini"));
-        QCOMPARE(ini.readInteger("CONNECTION", "TYPE", 0), 0);
-        QCOMPARE(ini.readString("Language", "Language", "1"), QStringLiteral("1"));
-        QVERIFY(ini.readSection("SERVERS").isEmpty());
-        QVERIFY(!ini.sectionExists("SERVERS"));
+        const IniFile ini(path(u"nowhere/config.ini"_s));
+        QCOMPARE(ini.readInteger(u"CONNECTION"_s, u"TYPE"_s, 0), 0);
+        QCOMPARE(ini.readString(u"Language"_s, u"Language"_s, u"1"_s), QStringLiteral("1"));
+        QVERIFY(ini.readSection(u"SERVERS"_s).isEmpty());
+        QVERIFY(!ini.sectionExists(u"SERVERS"_s));
     }
 
     // The remembered-list rule: erase the section, write the current choice, then the list;
     // a key already present keeps its first position.
     void listSectionKeepsFirstPosition()
     {
-        IniFile ini(path("list.ini"));
-        ini.writeString("SERVERS", "A", {});
-        ini.writeString("SERVERS", "B", {});
+        IniFile ini(path(u"list.ini"_s));
+        ini.writeString(u"SERVERS"_s, u"A"_s, {});
+        ini.writeString(u"SERVERS"_s, u"B"_s, {});
         ini.update([](IniDocument &doc) {
-            doc.eraseSection("SERVERS");
+            doc.eraseSection(u"SERVERS"_s);
             for (const char *name : {"B", "A", "b", "C"})
-                doc.setValue("SERVERS", name, {});
+                doc.setValue(u"SERVERS"_s, QString::fromLatin1(name), {});
         });
-        QCOMPARE(ini.readSection("SERVERS"), QStringList({"B", "A", "C"}));
+        QCOMPARE(ini.readSection(u"SERVERS"_s), QStringList({u"B"_s, u"A"_s, u"C"_s}));
     }
 
     void writesKeepLayoutAndOtherSections()
     {
-        writeBytes("layout.ini", "; header\n[First]\nx=1\n\n[Second]\ny=2\n; note\n");
-        IniFile ini(path("layout.ini"));
-        ini.writeString("first", "X", "10");   // existing key: stays in place, keeps its spelling
-        ini.writeString("First", "z", "3");    // new key: end of its section, before the blank line
-        ini.writeInteger("Third", "n", -4);    // new section at the end
-        ini.deleteKey("Second", "y");
-        QCOMPARE(readBytes("layout.ini"),
+        writeBytes(u"layout.ini"_s, "; header\n[First]\nx=1\n\n[Second]\ny=2\n; note\n");
+        IniFile ini(path(u"layout.ini"_s));
+        ini.writeString(u"first"_s, u"X"_s, u"10"_s);   // existing key: stays in place, keeps its spelling
+        ini.writeString(u"First"_s, u"z"_s, u"3"_s);    // new key: end of its section, before the blank line
+        ini.writeInteger(u"Third"_s, u"n"_s, -4);    // new section at the end
+        ini.deleteKey(u"Second"_s, u"y"_s);
+        QCOMPARE(readBytes(u"layout.ini"_s),
                  QByteArray("; header\n[First]\nx=10\nz=3\n\n[Second]\n; note\n[Third]\nn=-4\n"));
-        ini.eraseSection("second");
-        QCOMPARE(ini.read().sectionNames(), QStringList({"First", "Third"}));
-        QCOMPARE(ini.readInteger("third", "N", 0), -4);
+        ini.eraseSection(u"second"_s);
+        QCOMPARE(ini.read().sectionNames(), QStringList({u"First"_s, u"Third"_s}));
+        QCOMPARE(ini.readInteger(u"third"_s, u"N"_s, 0), -4);
     }
 
     // Two programs writing one after the other: each write re-reads, so neither loses the other's keys.
     void interleavedWritersLoseNothing()
     {
-        IniFile console(path("shared.ini"));
-        IniFile reports(path("shared.ini"));
-        console.writeString("Layout", "Width", "800");
-        reports.writeString("Language", "Language", "2");
-        console.writeString("Layout", "Height", "600");
-        const IniDocument doc = IniFile(path("shared.ini")).read();
-        QCOMPARE(doc.value("Layout", "Width"), QStringLiteral("800"));
-        QCOMPARE(doc.value("Layout", "Height"), QStringLiteral("600"));
-        QCOMPARE(doc.value("Language", "Language"), QStringLiteral("2"));
+        IniFile console(path(u"shared.ini"_s));
+        IniFile reports(path(u"shared.ini"_s));
+        console.writeString(u"Layout"_s, u"Width"_s, u"800"_s);
+        reports.writeString(u"Language"_s, u"Language"_s, u"2"_s);
+        console.writeString(u"Layout"_s, u"Height"_s, u"600"_s);
+        const IniDocument doc = IniFile(path(u"shared.ini"_s)).read();
+        QCOMPARE(doc.value(u"Layout"_s, u"Width"_s), QStringLiteral("800"));
+        QCOMPARE(doc.value(u"Layout"_s, u"Height"_s), QStringLiteral("600"));
+        QCOMPARE(doc.value(u"Language"_s, u"Language"_s), QStringLiteral("2"));
     }
 
     void concurrentWritersLoseNothing()
     {
         constexpr int kKeys = 60;
         auto writer = [this](const QString &section) {
-            IniFile ini(path("concurrent.ini"));
+            IniFile ini(path(u"concurrent.ini"_s));
             for (int i = 0; i < kKeys; ++i)
                 ini.writeInteger(section, QStringLiteral("k%1").arg(i), i);
         };
@@ -158,25 +160,25 @@ private slots:
         std::thread b(writer, QStringLiteral("B"));
         a.join();
         b.join();
-        const IniDocument doc = IniFile(path("concurrent.ini")).read();
-        QCOMPARE(doc.keys("A").size(), kKeys);
-        QCOMPARE(doc.keys("B").size(), kKeys);
+        const IniDocument doc = IniFile(path(u"concurrent.ini"_s)).read();
+        QCOMPARE(doc.keys(u"A"_s).size(), kKeys);
+        QCOMPARE(doc.keys(u"B"_s).size(), kKeys);
     }
 
     // A full disk, faked with a file-size limit that holds for root as well.
     void failedWriteLeavesFileWholeAndThrows()
     {
-        writeBytes("full.ini", "[A]\nx=1\n");
-        IniFile ini(path("full.ini"));
+        writeBytes(u"full.ini"_s, "[A]\nx=1\n");
+        IniFile ini(path(u"full.ini"_s));
         {
             const FileSizeLimit limit(64);
             QVERIFY(limit.active());
-            QVERIFY_THROWS_EXCEPTION(IniWriteError, ini.writeString("A", "y", QString(4096, u'v')));
+            QVERIFY_THROWS_EXCEPTION(IniWriteError, ini.writeString(u"A"_s, u"y"_s, QString(4096, u'v')));
         }
-        QCOMPARE(readBytes("full.ini"), QByteArray("[A]\nx=1\n"));
-        QCOMPARE(QDir(m_dir.path()).entryList({"full.ini*"}, QDir::Files), QStringList({"full.ini", "full.ini.lock"}));
-        ini.writeString("A", "y", "2");   // and the next write, with room, works
-        QCOMPARE(ini.readString("A", "y"), QStringLiteral("2"));
+        QCOMPARE(readBytes(u"full.ini"_s), QByteArray("[A]\nx=1\n"));
+        QCOMPARE(QDir(m_dir.path()).entryList({u"full.ini*"_s}, QDir::Files), QStringList({u"full.ini"_s, u"full.ini.lock"_s}));
+        ini.writeString(u"A"_s, u"y"_s, u"2"_s);   // and the next write, with room, works
+        QCOMPARE(ini.readString(u"A"_s, u"y"_s), QStringLiteral("2"));
     }
 
     // Remembered names become key names: every name comes back as it was written.
@@ -191,31 +193,31 @@ private slots:
     void anyKeyNameRoundTrips()
     {
         QFETCH(QString, name);
-        IniFile ini(path("names.ini"));
+        IniFile ini(path(u"names.ini"_s));
         QFile::remove(ini.path());
         ini.update([&](IniDocument &doc) {
-            doc.setValue("SERVERS", "first", {});
-            doc.setValue("SERVERS", name, {});
-            doc.setValue("SERVERS", "last", {});
-            doc.setValue("PWD", name, "c2VjcmV0");
+            doc.setValue(u"SERVERS"_s, u"first"_s, {});
+            doc.setValue(u"SERVERS"_s, name, {});
+            doc.setValue(u"SERVERS"_s, u"last"_s, {});
+            doc.setValue(u"PWD"_s, name, u"c2VjcmV0"_s);
         });
-        QCOMPARE(ini.readSection("SERVERS"), QStringList({"first", name, "last"}));
-        QCOMPARE(ini.readString("PWD", name), QStringLiteral("c2VjcmV0"));
-        QCOMPARE(ini.read().sectionNames(), QStringList({"SERVERS", "PWD"}));
-        ini.deleteKey("SERVERS", name);
-        QCOMPARE(ini.readSection("SERVERS"), QStringList({"first", "last"}));
+        QCOMPARE(ini.readSection(u"SERVERS"_s), QStringList({u"first"_s, name, u"last"_s}));
+        QCOMPARE(ini.readString(u"PWD"_s, name), QStringLiteral("c2VjcmV0"));
+        QCOMPARE(ini.read().sectionNames(), QStringList({u"SERVERS"_s, u"PWD"_s}));
+        ini.deleteKey(u"SERVERS"_s, name);
+        QCOMPARE(ini.readSection(u"SERVERS"_s), QStringList({u"first"_s, u"last"_s}));
     }
 
     // Names that were already safe are written as before, and files written before read as before.
     void existingFilesKeepTheirMeaning()
     {
         const QByteArray text = "[SERVERS]\nHOST\\SQLEXPRESS=\n50%=\n%PATH%=\n[DBOFILES]\n/srv/db/a b.db=\n";
-        writeBytes("old.ini", text);
-        IniFile ini(path("old.ini"));
-        QCOMPARE(ini.readSection("SERVERS"), QStringList({"HOST\\SQLEXPRESS", "50%", "%PATH%"}));
-        QCOMPARE(ini.readSection("DBOFILES"), QStringList({"/srv/db/a b.db"}));
-        ini.writeString("Other", "k", "v");
-        QCOMPARE(readBytes("old.ini"), text + "[Other]\nk=v\n");
+        writeBytes(u"old.ini"_s, text);
+        IniFile ini(path(u"old.ini"_s));
+        QCOMPARE(ini.readSection(u"SERVERS"_s), QStringList({u"HOST\\SQLEXPRESS"_s, u"50%"_s, u"%PATH%"_s}));
+        QCOMPARE(ini.readSection(u"DBOFILES"_s), QStringList({u"/srv/db/a b.db"_s}));
+        ini.writeString(u"Other"_s, u"k"_s, u"v"_s);
+        QCOMPARE(readBytes(u"old.ini"_s), text + "[Other]\nk=v\n");
     }
 
     // Random bytes are no INI file: reported, never rewritten, and found out quickly.
@@ -235,35 +237,35 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(qint64, size);
         {
-            QFile f(path("bad.ini"));
+            QFile f(path(u"bad.ini"_s));
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(bytes);
             if (size)
                 QVERIFY(f.resize(size));
         }
-        const QByteArray before = readBytes("bad.ini");
-        IniFile ini(path("bad.ini"));
+        const QByteArray before = readBytes(u"bad.ini"_s);
+        IniFile ini(path(u"bad.ini"_s));
         const IniDocument doc = ini.read();
         QVERIFY(!doc.isReadable());
         QVERIFY(!doc.error().isEmpty());
         QVERIFY(doc.sectionNames().isEmpty());
-        QCOMPARE(ini.readInteger("CONNECTION", "TYPE", 7), 7);
+        QCOMPARE(ini.readInteger(u"CONNECTION"_s, u"TYPE"_s, 7), 7);
         try {
-            ini.writeString("CONNECTION", "TYPE", "1");
+            ini.writeString(u"CONNECTION"_s, u"TYPE"_s, u"1"_s);
             QFAIL("an unreadable file was rewritten");
         } catch (const IniUnreadableError &e) {
-            QVERIFY2(QString::fromUtf8(e.what()).contains(path("bad.ini")), e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).contains(path(u"bad.ini"_s)), e.what());
         }
-        QVERIFY_THROWS_EXCEPTION(IniWriteError, ini.deleteKey("A", "x"));
-        QVERIFY(readBytes("bad.ini") == before);
+        QVERIFY_THROWS_EXCEPTION(IniWriteError, ini.deleteKey(u"A"_s, u"x"_s));
+        QVERIFY(readBytes(u"bad.ini"_s) == before);
     }
 
     void unwritableTargetThrows()
     {
         // A folder where the file should be: the rename cannot succeed, even as root.
-        QVERIFY(QDir().mkpath(path("dir.ini")));
-        IniFile ini(path("dir.ini"));
-        QVERIFY_THROWS_EXCEPTION(IniWriteError, ini.writeString("A", "x", "1"));
+        QVERIFY(QDir().mkpath(path(u"dir.ini"_s)));
+        IniFile ini(path(u"dir.ini"_s));
+        QVERIFY_THROWS_EXCEPTION(IniWriteError, ini.writeString(u"A"_s, u"x"_s, u"1"_s));
     }
 
     void hostileInputNeverBreaksParsing()
@@ -273,7 +275,7 @@ private slots:
             junk += char((i * 7919) % 256);
         junk += "\n[\n]\n[]\n=value\n[Ok]\nk=v\n";
         const IniDocument doc = IniDocument::parse(junk);
-        QCOMPARE(doc.value("Ok", "k"), QStringLiteral("v"));
+        QCOMPARE(doc.value(u"Ok"_s, u"k"_s), QStringLiteral("v"));
         QVERIFY(!IniDocument::parse(doc.serialize()).sectionNames().isEmpty());
 
         // Many sections and many keys: lookups stay linear (a quadratic reader takes minutes here).
@@ -285,8 +287,8 @@ private slots:
             big += "k" + QByteArray::number(i) + "=x\n";
         const IniDocument large = IniDocument::parse(big);
         QCOMPARE(large.sectionNames().size(), 100001);
-        QCOMPARE(large.keys("keys").size(), 100000);
-        QCOMPARE(large.value("s99999", "none", "d"), QStringLiteral("d"));
+        QCOMPARE(large.keys(u"keys"_s).size(), 100000);
+        QCOMPARE(large.value(u"s99999"_s, u"none"_s, u"d"_s), QStringLiteral("d"));
     }
 };
 

@@ -5,7 +5,7 @@
 class tst_TextCodec : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void decode_data()
     {
         QTest::addColumn<QByteArray>("bytes");

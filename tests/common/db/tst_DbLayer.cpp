@@ -17,7 +17,7 @@ class tst_DbLayer : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { m_dbs.startPostgres(); }
 
     void textRoundTrips_data();

@@ -12,7 +12,7 @@ class tst_Dialects : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
 
     void sqlServerRendering_data();

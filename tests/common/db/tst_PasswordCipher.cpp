@@ -2,12 +2,14 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 // Vectors computed once with an independent Blowfish/SHA-1 implementation
 // (key = SHA-1 of the pass phrase, IV = E(0xFF x 8), CFB with 8-bit segments, Base64).
 class tst_PasswordCipher : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void vectors_data()
     {
         QTest::addColumn<QString>("plain");
@@ -38,7 +40,7 @@ private slots:
     void windows1252FromOlderInstallations()
     {
         // Enciphered from the single-byte code page of older installations.
-        QCOMPARE(DecryptText("YxAj2w=="), QString::fromUtf8("Peña"));
+        QCOMPARE(DecryptText(u"YxAj2w=="_s), QString::fromUtf8("Peña"));
     }
 
     void badBase64_data()

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 // The connection choices of config.ini as the login dialog and palvorin-reports export read them.
 class tst_RememberedConnection : public QObject
 {
@@ -90,7 +92,7 @@ private Q_SLOTS:
         const IniDocument file = IniDocument::parse("[CONNECTION]\nTYPE=0\n");
         p = RememberedConnection::read(file).firstChoice(file);
         QCOMPARE(p.backend, DbBackend::SQLite);
-        QCOMPARE(p.databaseFile, m_home.filePath("database/sql_plv_2009.db"));
+        QCOMPARE(p.databaseFile, m_home.filePath(u"database/sql_plv_2009.db"_s));
     }
 
     void unusableChoicesSayWhy_data()
@@ -98,11 +100,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<QStringList>("words");
         QTest::newRow("nothing remembered") << QByteArray("[Language]\nLanguage=1\n")
-                                            << QStringList{"no database connection is remembered"};
-        QTest::newRow("no server") << QByteArray("[CONNECTION]\nTYPE=1\n") << QStringList{"[SERVERS]"};
+                                            << QStringList{u"no database connection is remembered"_s};
+        QTest::newRow("no server") << QByteArray("[CONNECTION]\nTYPE=1\n") << QStringList{u"[SERVERS]"_s};
         QTest::newRow("bad password") << QByteArray("[CONNECTION]\nTYPE=1\n[AUTHENTICATION]\nTYPE=1\n[SERVERS]\nh=\n"
                                                     "[USERS]\nlector=\n[PWD]\nlector=abc\n")
-                                      << QStringList{"[PWD]", "\"lector\"", "Base64"};
+                                      << QStringList{u"[PWD]"_s, u"\"lector\""_s, u"Base64"_s};
     }
     void unusableChoicesSayWhy()
     {
@@ -141,14 +143,14 @@ private Q_SLOTS:
         const QByteArray savedPassword = qgetenv("PGPASSWORD");
         const QByteArray savedFile = qgetenv("PGPASSFILE");
         qunsetenv("PGPASSWORD");
-        qputenv("PGPASSFILE", m_home.filePath("none").toUtf8());
+        qputenv("PGPASSFILE", m_home.filePath(u"none"_s).toUtf8());
         QTRY_VERIFY(!opens());   // once the server has read its new rules
 
         qputenv("PGPASSWORD", "s3cr'et");
         QVERIFY(opens());
         qunsetenv("PGPASSWORD");
 
-        QFile passFile(m_home.filePath("pgpass"));
+        QFile passFile(m_home.filePath(u"pgpass"_s));
         QVERIFY(passFile.open(QIODevice::WriteOnly));
         passFile.write(QStringLiteral("%1:%2:postgres:lector:s3cr'et\n").arg(pg.host()).arg(pg.port()).toUtf8());
         passFile.close();
@@ -180,9 +182,9 @@ private Q_SLOTS:
         const RememberedConnection r = RememberedConnection::read(back);
         QCOMPARE(r.type, RememberedConnection::Type::PostgreSQL);
         QVERIFY(r.remembered && r.databaseLogin);
-        QCOMPARE(r.servers, QStringList({"b", "a", "=c"}));
-        QCOMPARE(r.databases, QStringList({"db", "old"}));
-        QCOMPARE(r.logins, QStringList({"#u"}));
+        QCOMPARE(r.servers, QStringList({u"b"_s, u"a"_s, u"=c"_s}));
+        QCOMPARE(r.databases, QStringList({u"db"_s, u"old"_s}));
+        QCOMPARE(r.logins, QStringList({u"#u"_s}));
         QCOMPARE(RememberedConnection::password(back, QStringLiteral("PWD"), QStringLiteral("#u")), QStringLiteral("pw"));
 
         choice.rememberPassword = false;

@@ -12,7 +12,7 @@ class tst_Schema : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { m_dbs.startPostgres(); }
 
     void scriptsDeclareEveryBoundColumn_data();

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // "ServerName;H;InstanceName;I;..." records behind the SVR_RESP header.
@@ -94,7 +96,7 @@ class tst_SqlServerBrowser : public QObject
     QTemporaryDir m_home;      // a program folder without language files or pictures
     QUdpSocket m_silent;       // a port where nobody answers
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
@@ -108,18 +110,18 @@ private slots:
     {
         QTest::addColumn<QByteArray>("datagram");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("default instance") << response(record("DBHOST", "MSSQLSERVER")) << QStringList{"DBHOST"};
+        QTest::newRow("default instance") << response(record("DBHOST", "MSSQLSERVER")) << QStringList{u"DBHOST"_s};
         QTest::newRow("two named instances")
             << response(record("DBHOST", "SQLEXPRESS") + record("DBHOST", "mssqlserver"))
-            << QStringList{"DBHOST\\SQLEXPRESS", "DBHOST"};
+            << QStringList{u"DBHOST\\SQLEXPRESS"_s, u"DBHOST"_s};
         QTest::newRow("empty value inside a record")
             << response("ServerName;A;InstanceName;I1;np;;ServerName;B;InstanceName;I2;;")
-            << QStringList{"A\\I1", "B\\I2"};
+            << QStringList{u"A\\I1"_s, u"B\\I2"_s};
         QTest::newRow("windows-1252 name") << response(record("CAF\xc9", "X")) << QStringList{QString::fromUtf8("CAFÉ\\X")};
         QTest::newRow("hostile names dropped")
             << response(record("A\\B", "X") + record("HOST", "I\\J") + record("HO ST", "X") + record("HOST\x01", "X")
                         + record(QByteArray(300, 'H'), "X") + record("", "X") + record("OK", "Y"))
-            << QStringList{"OK\\Y"};
+            << QStringList{u"OK\\Y"_s};
         QTest::newRow("not a server response") << QByteArray("\x04\x10\x00", 3) + record("H", "I") << QStringList{};
         QTest::newRow("length past the datagram") << response(record("H", "I")).chopped(1) << QStringList{};
         QTest::newRow("header only, too short") << QByteArray("\x05\x00", 2) << QStringList{};
@@ -140,7 +142,7 @@ private slots:
                                  response(record("alpha", "sqlexpress") + record("BETA", "REPORTS"))});
         QTemporaryDir sockets;
         QLocalServer postgres;
-        QVERIFY(postgres.listen(sockets.filePath(".s.PGSQL.5432")));
+        QVERIFY(postgres.listen(sockets.filePath(u".s.PGSQL.5432"_s)));
 
         SqlServerBrowser::Options options = loopbackOptions(responder.port(), 400);
         options.localPostgres = true;
@@ -153,7 +155,7 @@ private slots:
         QVERIFY(finished.wait(3000));
 
         QCOMPARE(responder.requests, QList<QByteArray>{QByteArray(1, '\x02')});
-        const QStringList expected{"ALPHA", "ALPHA\\SQLEXPRESS", "BETA\\REPORTS", sockets.path()};
+        const QStringList expected{u"ALPHA"_s, u"ALPHA\\SQLEXPRESS"_s, u"BETA\\REPORTS"_s, sockets.path()};
         QCOMPARE(finished.at(0).at(0).toStringList(), expected);
         QCOMPARE(browser.servers(), expected);
         QVERIFY(!browser.isRunning());
@@ -178,11 +180,11 @@ private slots:
         QTemporaryDir sockets;
         QLocalServer second;
         QLocalServer first;
-        QVERIFY(second.listen(sockets.filePath(".s.PGSQL.5433")));
-        QVERIFY(first.listen(sockets.filePath(".s.PGSQL.5432")));
-        QFile notSocket(sockets.filePath(".s.PGSQL.5434"));
+        QVERIFY(second.listen(sockets.filePath(u".s.PGSQL.5433"_s)));
+        QVERIFY(first.listen(sockets.filePath(u".s.PGSQL.5432"_s)));
+        QFile notSocket(sockets.filePath(u".s.PGSQL.5434"_s));
         QVERIFY(notSocket.open(QIODevice::WriteOnly));
-        QFile lock(sockets.filePath(".s.PGSQL.5432.lock"));
+        QFile lock(sockets.filePath(u".s.PGSQL.5432.lock"_s));
         QVERIFY(lock.open(QIODevice::WriteOnly));
         QTcpServer tcp;
         QVERIFY(tcp.listen(QHostAddress::LocalHost, 0));
@@ -195,23 +197,23 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(ListSqlServers(options),
-                 (QStringList{sockets.path(), sockets.path() + ":5433", "localhost:" + QString::number(tcp.serverPort())}));
+                 (QStringList{sockets.path(), sockets.path() + u":5433"_s, u"localhost:"_s + QString::number(tcp.serverPort())}));
         QVERIFY(clock.elapsed() < 2000);   // no discovery to wait for
 
         tcp.close();
         first.close();
-        QCOMPARE(ListSqlServers(options), QStringList{sockets.path() + ":5433"});
+        QCOMPARE(ListSqlServers(options), QStringList{sockets.path() + u":5433"_s});
     }
 
     void dialogWithoutServers()
     {
         TFrmSQLServers dialog;
-        auto *timer = dialog.findChild<QTimer *>("TimerLoad");
-        auto *tree = dialog.findChild<QTreeWidget *>("JvTreeView");
-        auto *ok = dialog.findChild<QPushButton *>("BtnOK");
+        auto *timer = dialog.findChild<QTimer *>(u"TimerLoad"_s);
+        auto *tree = dialog.findChild<QTreeWidget *>(u"JvTreeView"_s);
+        auto *ok = dialog.findChild<QPushButton *>(u"BtnOK"_s);
         QVERIFY(timer && tree && ok);
-        QVERIFY(dialog.findChild<QPushButton *>("BtnCancel") && dialog.findChild<QPushButton *>("BtnHelp"));
-        QCOMPARE(dialog.windowTitle(), "Browse for SQL Servers");
+        QVERIFY(dialog.findChild<QPushButton *>(u"BtnCancel"_s) && dialog.findChild<QPushButton *>(u"BtnHelp"_s));
+        QCOMPARE(dialog.windowTitle(), u"Browse for SQL Servers"_s);
         QVERIFY(!timer->isActive());
         QCOMPARE(timer->interval(), 500);
         QVERIFY(timer->isSingleShot());
@@ -221,7 +223,7 @@ private slots:
         QVERIFY(!dialog.isLoaded());
         QTRY_VERIFY_WITH_TIMEOUT(dialog.isLoaded(), 3000);
         QCOMPARE(tree->topLevelItemCount(), 1);
-        QCOMPARE(tree->topLevelItem(0)->text(0), "Database Engine");
+        QCOMPARE(tree->topLevelItem(0)->text(0), u"Database Engine"_s);
         QCOMPARE(tree->topLevelItem(0)->childCount(), 0);
         clickItem(tree, tree->topLevelItem(0));
         QVERIFY(!ok->isEnabled());
@@ -233,8 +235,8 @@ private slots:
         FakeResponder responder({response(record("ALPHA", "SQLEXPRESS") + record("BETA", "MSSQLSERVER"))});
         TFrmSQLServers dialog;
         dialog.setBrowserOptions(loopbackOptions(responder.port(), 500));
-        auto *tree = dialog.findChild<QTreeWidget *>("JvTreeView");
-        auto *ok = dialog.findChild<QPushButton *>("BtnOK");
+        auto *tree = dialog.findChild<QTreeWidget *>(u"JvTreeView"_s);
+        auto *ok = dialog.findChild<QPushButton *>(u"BtnOK"_s);
         dialog.show();
 
         // Still browsing: the root is there and a click changes nothing.
@@ -246,12 +248,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(dialog.isLoaded(), 3000);
         QVERIFY(!ok->isEnabled());
         QVERIFY(root->isExpanded());
-        QCOMPARE(childNames(root), (QStringList{"ALPHA\\SQLEXPRESS", "BETA"}));
+        QCOMPARE(childNames(root), (QStringList{u"ALPHA\\SQLEXPRESS"_s, u"BETA"_s}));
 
         clickItem(tree, root->child(1));
         QVERIFY(ok->isEnabled());
         QVERIFY(dialog.serverSelected());
-        QCOMPARE(dialog.selectedServer(), "BETA");
+        QCOMPARE(dialog.selectedServer(), u"BETA"_s);
         clickItem(tree, root);
         QVERIFY(!ok->isEnabled());
         QCOMPARE(dialog.selectedServer(), QString());
@@ -259,7 +261,7 @@ private slots:
         clickItem(tree, root->child(0));
         QTest::mouseClick(ok, Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(dialog.selectedServer(), "ALPHA\\SQLEXPRESS");
+        QCOMPARE(dialog.selectedServer(), u"ALPHA\\SQLEXPRESS"_s);
     }
 
     // The login dialog's connection type decides what is offered; PostgreSQL browses without a datagram.
@@ -280,7 +282,7 @@ private slots:
         FakeResponder responder({response(record("ALPHA", "SQLEXPRESS"))});
         QTemporaryDir sockets;
         QLocalServer postgres;
-        QVERIFY(postgres.listen(sockets.filePath(".s.PGSQL.5432")));
+        QVERIFY(postgres.listen(sockets.filePath(u".s.PGSQL.5432"_s)));
         SqlServerBrowser::Options options = loopbackOptions(responder.port(), 400);
         options.localPostgres = true;
         options.postgresSocketDir = sockets.path();
@@ -289,12 +291,12 @@ private slots:
         TFrmSQLServers dialog;
         dialog.setBrowserOptions(options);
         dialog.setServerKind(TFrmSQLServers::ServerKind(kind));
-        auto *tree = dialog.findChild<QTreeWidget *>("JvTreeView");
+        auto *tree = dialog.findChild<QTreeWidget *>(u"JvTreeView"_s);
         dialog.show();
         QTRY_VERIFY_WITH_TIMEOUT(dialog.isLoaded(), 3000);
         QStringList expected;
         if (sqlServerNames)
-            expected << "ALPHA\\SQLEXPRESS";
+            expected << u"ALPHA\\SQLEXPRESS"_s;
         if (postgresNames)
             expected << sockets.path();
         QCOMPARE(childNames(tree->topLevelItem(0)), expected);
@@ -321,7 +323,7 @@ private slots:
         QCOMPARE(dialog.windowTitle(), caption);
         dialog.show();
         QTRY_VERIFY_WITH_TIMEOUT(dialog.isLoaded(), 3000);
-        QCOMPARE(dialog.findChild<QTreeWidget *>("JvTreeView")->topLevelItem(0)->text(0), root);
+        QCOMPARE(dialog.findChild<QTreeWidget *>(u"JvTreeView"_s)->topLevelItem(0)->text(0), root);
     }
 };
 

@@ -6,13 +6,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using Section = LanguageFile::Section;
 
 class tst_LanguageFile : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void lookup_data();
     void lookup();
     void languageNames_data();
@@ -100,14 +102,14 @@ void tst_LanguageFile::languageNames_data()
     QTest::newRow("names section")
         << QByteArray("[Language names - for internal use only!]\nLanguage_1=Espa\xF1ol\nLanguage_2=English\n"
                       "[Strings]\nA=a%b%c%\n")
-        << QStringList{QString::fromUtf8("Español"), "English"} << QChar(u'%');
+        << QStringList{QString::fromUtf8("Español"), u"English"_s} << QChar(u'%');
     QTest::newRow("gap and junk keys")
         << QByteArray("[language names - for internal use only!]\nLanguage_3=De\nLanguage_1=Es\n"
                       "Language_0=x\nLanguage_abc=y\nLanguage_99999999999=z\nOther=w\n")
-        << QStringList{"Es", "", "De"} << QChar(u'%');
+        << QStringList{u"Es"_s, u""_s, u"De"_s} << QChar(u'%');
     QTest::newRow("no names: most texts of any value")
         << QByteArray("[OPTIONS]\nDELIMITER=#|\n[Captions]\nA=x#\n[Hints]\nB=x#y#z\n")
-        << QStringList{"", "", ""} << QChar(u'#');
+        << QStringList{u""_s, u""_s, u""_s} << QChar(u'#');
     QTest::newRow("empty file") << QByteArray() << QStringList{} << QChar(u'%');
 }
 
@@ -149,16 +151,16 @@ void tst_LanguageFile::lineBreakEscapes()
 void tst_LanguageFile::missingFileIsEmpty()
 {
     QTemporaryDir dir;
-    const LanguageFile file = LanguageFile::load(dir.filePath("FrmNada.sil"));
+    const LanguageFile file = LanguageFile::load(dir.filePath(u"FrmNada.sil"_s));
     QVERIFY(!file.isLoaded());
     QCOMPARE(file.languageCount(), 0);
-    QCOMPARE(file.text(Section::Strings, "Atencion", 1), QString());
+    QCOMPARE(file.text(Section::Strings, u"Atencion"_s, 1), QString());
 }
 
 void tst_LanguageFile::oversizedFileIsIgnored()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("FrmGrande.sil");
+    const QString path = dir.filePath(u"FrmGrande.sil"_s);
     QFile out(path);
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write("[Strings]\nA=Hola%\n");
@@ -167,7 +169,7 @@ void tst_LanguageFile::oversizedFileIsIgnored()
 
     const LanguageFile file = LanguageFile::load(path);
     QVERIFY(!file.isLoaded());
-    QCOMPARE(file.text(Section::Strings, "A", 1), QString());
+    QCOMPARE(file.text(Section::Strings, u"A"_s, 1), QString());
 }
 
 void tst_LanguageFile::hostileInputIsBounded()
@@ -176,7 +178,7 @@ void tst_LanguageFile::hostileInputIsBounded()
     const QByteArray manyDelimiters = "[Strings]\nA=" + QByteArray(1'000'000, '%') + "\n";
     const LanguageFile flood = LanguageFile::parse(manyDelimiters);
     QCOMPARE(flood.languageCount(), 256);
-    QCOMPARE(flood.text(Section::Strings, "A", 1), QString());
+    QCOMPARE(flood.text(Section::Strings, u"A"_s, 1), QString());
 
     // Random bytes, NULs and stray brackets: no crash, and what parses is usable.
     QRandomGenerator random(2009);
@@ -206,9 +208,9 @@ void tst_LanguageFile::hostileInputIsBounded()
     QElapsedTimer timer;
     timer.start();
     const LanguageFile file = LanguageFile::parse(big);
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed()) + " ms"));
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed()) + u" ms"_s));
     QCOMPARE(file.languageCount(), 10);
-    QCOMPARE(file.text(Section::Strings, "Clave4999", 10), QStringLiteral("texto 4999 10"));
+    QCOMPARE(file.text(Section::Strings, u"Clave4999"_s, 10), QStringLiteral("texto 4999 10"));
 }
 
 QTEST_GUILESS_MAIN(tst_LanguageFile)

@@ -22,6 +22,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Message
@@ -42,7 +44,7 @@ class tst_TFrmAcceso : public QObject
     std::unique_ptr<PgTestCluster> m_pg;
     QList<Message> m_messages;
 
-    QString dbFile(const QString &name) const { return m_home->filePath("database/" + name); }
+    QString dbFile(const QString &name) const { return m_home->filePath(u"database/"_s + name); }
     IniFile config() const { return IniFile(ProgramFolder::configFile()); }
 
     // A database file with the schema and the given supervisors (name, password, console access).
@@ -58,10 +60,10 @@ class tst_TFrmAcceso : public QObject
         for (const QString &statement : c.dialect().schemaStatements())
             c.execute(statement);
         if (!keepAdmin)
-            c.execute("DELETE FROM OPERADORES");
+            c.execute(u"DELETE FROM OPERADORES"_s);
         for (const auto &[name, password, console] : operators)
-            c.execute("INSERT INTO OPERADORES (NOMBRE, PASS, ACCESOQM) VALUES (:n, :p, :a)",
-                      {{"n", name}, {"p", password}, {"a", console}});
+            c.execute(u"INSERT INTO OPERADORES (NOMBRE, PASS, ACCESOQM) VALUES (:n, :p, :a)"_s,
+                      {{u"n"_s, name}, {u"p"_s, password}, {u"a"_s, console}});
         c.close();
     }
 
@@ -118,7 +120,7 @@ class tst_TFrmAcceso : public QObject
         clickOk(d);
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         MessageBoxes::setInterceptor([this](MessageBoxes::Icon icon, const QString &caption, const QString &text) {
@@ -131,11 +133,11 @@ private slots:
     {
         m_home = std::make_unique<QTemporaryDir>();
         qputenv("PALVORIN_HOME", m_home->path().toUtf8());
-        QDir(m_home->path()).mkpath("database");
-        QDir(m_home->path()).mkpath("language");
+        QDir(m_home->path()).mkpath(u"database"_s);
+        QDir(m_home->path()).mkpath(u"language"_s);
         // The shipped language file, so that the dialog reads as installed.
-        QFile::copy(QString::fromUtf8(qgetenv("PALVORIN_SOURCE_DIR")) + "/data/language/FrmAcceso.sil",
-                    m_home->filePath("language/FrmAcceso.sil"));
+        QFile::copy(QString::fromUtf8(qgetenv("PALVORIN_SOURCE_DIR")) + u"/data/language/FrmAcceso.sil"_s,
+                    m_home->filePath(u"language/FrmAcceso.sil"_s));
         m_messages.clear();
     }
 
@@ -146,14 +148,14 @@ private slots:
         d.show();
         QCOMPARE(child<QComboBox>(&d, "cboConnectiontype")->currentIndex(), 0);
         QCOMPARE(items(child<QComboBox>(&d, "cboDatabases")),
-                 QStringList({dbFile("sql_plv_2009.db"), "<Browse for more...>"}));
+                 QStringList({dbFile(u"sql_plv_2009.db"_s), u"<Browse for more...>"_s}));
         QVERIFY(!child<QComboBox>(&d, "cmb_authentication")->isEnabled());
         QVERIFY(!child<QComboBox>(&d, "dbo_user")->isEnabled());
 
         child<QComboBox>(&d, "cboConnectiontype")->setCurrentIndex(TFrmAcceso::DatabaseEngine);
-        QCOMPARE(items(child<QComboBox>(&d, "cboServers")), QStringList({"<Browse for more...>"}));
-        QCOMPARE(items(child<QComboBox>(&d, "cboDatabases")), QStringList({"sql_plv_2009"}));
-        QCOMPARE(items(child<QComboBox>(&d, "dbo_user")), QStringList({"plv_2009"}));
+        QCOMPARE(items(child<QComboBox>(&d, "cboServers")), QStringList({u"<Browse for more...>"_s}));
+        QCOMPARE(items(child<QComboBox>(&d, "cboDatabases")), QStringList({u"sql_plv_2009"_s}));
+        QCOMPARE(items(child<QComboBox>(&d, "dbo_user")), QStringList({u"plv_2009"_s}));
         QVERIFY(child<QComboBox>(&d, "cmb_authentication")->isEnabled());
         QVERIFY(!child<QLineEdit>(&d, "dbo_pass")->isEnabled());   // OS account by default
         child<QComboBox>(&d, "cmb_authentication")->setCurrentIndex(TFrmAcceso::DatabaseLogin);
@@ -165,25 +167,25 @@ private slots:
 
     void rememberedFilesMostRecentFirst()
     {
-        createDatabase(dbFile("a.db"), {});
-        createDatabase(dbFile("b.db"), {});
+        createDatabase(dbFile(u"a.db"_s), {});
+        createDatabase(dbFile(u"b.db"_s), {});
         config().update([&](IniDocument &doc) {
-            doc.setValue("DBOFILES", dbFile("a.db"), {});
-            doc.setValue("DBOFILES", dbFile("b.db"), {});
+            doc.setValue(u"DBOFILES"_s, dbFile(u"a.db"_s), {});
+            doc.setValue(u"DBOFILES"_s, dbFile(u"b.db"_s), {});
         });
         TDatos datos(TDatos::Program::Console);
         TFrmAcceso d(datos, console());
         d.show();
         auto *databases = child<QComboBox>(&d, "cboDatabases");
-        QCOMPARE(items(databases), QStringList({dbFile("a.db"), dbFile("b.db"), dbFile("sql_plv_2009.db"),
-                                                "<Browse for more...>"}));
+        QCOMPARE(items(databases), QStringList({dbFile(u"a.db"_s), dbFile(u"b.db"_s), dbFile(u"sql_plv_2009.db"_s),
+                                                u"<Browse for more...>"_s}));
         databases->setCurrentIndex(1);
         clickOk(d);
         QVERIFY(onLoginPage(d));
-        QCOMPARE(config().readSection("DBOFILES"),
-                 QStringList({dbFile("b.db"), dbFile("a.db"), dbFile("sql_plv_2009.db")}));
-        QCOMPARE(config().readInteger("CONNECTION", "TYPE", -1), 0);
-        QCOMPARE(items(child<QComboBox>(&d, "cmb_user")), QStringList({"ADMIN"}));
+        QCOMPARE(config().readSection(u"DBOFILES"_s),
+                 QStringList({dbFile(u"b.db"_s), dbFile(u"a.db"_s), dbFile(u"sql_plv_2009.db"_s)}));
+        QCOMPARE(config().readInteger(u"CONNECTION"_s, u"TYPE"_s, -1), 0);
+        QCOMPARE(items(child<QComboBox>(&d, "cmb_user")), QStringList({u"ADMIN"_s}));
     }
 
     void missingFileOrEmptyOperatorsStayOnConnectionPage()
@@ -191,16 +193,16 @@ private slots:
         TDatos datos(TDatos::Program::Console);
         {
             TFrmAcceso d(datos, console());
-            connectFile(d, dbFile("missing.db"));
+            connectFile(d, dbFile(u"missing.db"_s));
             QVERIFY(!onLoginPage(d));
             QCOMPARE(m_messages.size(), 1);
             QCOMPARE(m_messages[0].icon, MessageBoxes::Icon::Error);
-            QVERIFY(!QFile::exists(dbFile("missing.db")));
+            QVERIFY(!QFile::exists(dbFile(u"missing.db"_s)));
         }
         m_messages.clear();
-        createDatabase(dbFile("empty.db"), {}, false);
+        createDatabase(dbFile(u"empty.db"_s), {}, false);
         TFrmAcceso d(datos, console());
-        connectFile(d, dbFile("empty.db"));
+        connectFile(d, dbFile(u"empty.db"_s));
         QVERIFY(!onLoginPage(d));
         QVERIFY(m_messages.isEmpty());                  // silently
         QVERIFY(!QFile::exists(ProgramFolder::configFile()));
@@ -208,10 +210,10 @@ private slots:
 
     void loginOutcomes()
     {
-        createDatabase(dbFile("ops.db"), {{"O'Brien", "a'B", true}, {"Guest", "guest", false}});
+        createDatabase(dbFile(u"ops.db"_s), {{u"O'Brien"_s, u"a'B"_s, true}, {u"Guest"_s, u"guest"_s, false}});
         TDatos datos(TDatos::Program::Console);
         TFrmAcceso d(datos, console());
-        connectFile(d, dbFile("ops.db"));
+        connectFile(d, dbFile(u"ops.db"_s));
         QVERIFY(onLoginPage(d));
         auto *user = child<QComboBox>(&d, "cmb_user");
         auto *password = child<QLineEdit>(&d, "pass");
@@ -220,8 +222,8 @@ private slots:
         for (const auto &[name, pw] : {std::pair{"O'Brien", "x"}, std::pair{"O'Brien", "' OR '1'='1"},
                                         std::pair{"O'Brien", "A'B"}, std::pair{"Nobody", "a'B"}}) {
             m_messages.clear();
-            user->setCurrentText(name);
-            password->setText(pw);
+            user->setCurrentText(QString::fromUtf8(name));
+            password->setText(QString::fromUtf8(pw));
             clickOk(d);
             QCOMPARE(m_messages.size(), 1);
             QCOMPARE(m_messages[0].text, QStringLiteral("Invalid user name or pasword"));
@@ -231,46 +233,46 @@ private slots:
 
         // No permission: the entries are written before the check.
         m_messages.clear();
-        user->setCurrentText("guest");   // names compare without regard to case
-        password->setText("guest");
+        user->setCurrentText(u"guest"_s);   // names compare without regard to case
+        password->setText(u"guest"_s);
         child<QCheckBox>(&d, "chk_remember_pass")->setChecked(true);
         clickOk(d);
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].caption, QStringLiteral("Warning"));
-        QVERIFY(m_messages[0].text.startsWith("guest:\n\n"));
+        QVERIFY(m_messages[0].text.startsWith(u"guest:\n\n"_s));
         QVERIFY(d.isVisible());
-        QCOMPARE(config().readSection("OPERATOR"), QStringList({"guest"}));
-        QCOMPARE(DecryptText(config().readString("OPERATOR_PWD", "guest")), QStringLiteral("guest"));
+        QCOMPARE(config().readSection(u"OPERATOR"_s), QStringList({u"guest"_s}));
+        QCOMPARE(DecryptText(config().readString(u"OPERATOR_PWD"_s, u"guest"_s)), QStringLiteral("guest"));
 
         // A quote in the name and the password is just text.
         m_messages.clear();
-        user->setCurrentText("O'Brien");
-        password->setText("a'B");
+        user->setCurrentText(u"O'Brien"_s);
+        password->setText(u"a'B"_s);
         child<QCheckBox>(&d, "chk_remember_pass")->setChecked(false);
         clickOk(d);
         QVERIFY(m_messages.isEmpty());
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(d.supervisor(), QStringLiteral("O'Brien"));
-        QCOMPARE(config().readSection("OPERATOR"), QStringList({"guest", "O'Brien"}));
-        QVERIFY(!config().valueExists("OPERATOR_PWD", "O'Brien"));
+        QCOMPARE(config().readSection(u"OPERATOR"_s), QStringList({u"guest"_s, u"O'Brien"_s}));
+        QVERIFY(!config().valueExists(u"OPERATOR_PWD"_s, u"O'Brien"_s));
     }
 
     void loginOnlyWrongPasswordAndCancel()
     {
-        createDatabase(dbFile("ops.db"), {{"ANA", "1", true}, {"LUIS", "2", true}});
+        createDatabase(dbFile(u"ops.db"_s), {{u"ANA"_s, u"1"_s, true}, {u"LUIS"_s, u"2"_s, true}});
         TDatos datos(TDatos::Program::Console);
         TFrmAcceso d(datos, console());
-        connectFile(d, dbFile("ops.db"));
-        child<QComboBox>(&d, "cmb_user")->setCurrentText("ANA");
-        child<QLineEdit>(&d, "pass")->setText("1");
+        connectFile(d, dbFile(u"ops.db"_s));
+        child<QComboBox>(&d, "cmb_user")->setCurrentText(u"ANA"_s);
+        child<QLineEdit>(&d, "pass")->setText(u"1"_s);
         clickOk(d);
         QCOMPARE(d.supervisor(), QStringLiteral("ANA"));
 
         d.LoginOnly = true;
         d.show();
         QVERIFY(onLoginPage(d));
-        child<QComboBox>(&d, "cmb_user")->setCurrentText("LUIS");
-        child<QLineEdit>(&d, "pass")->setText("wrong");
+        child<QComboBox>(&d, "cmb_user")->setCurrentText(u"LUIS"_s);
+        child<QLineEdit>(&d, "pass")->setText(u"wrong"_s);
         clickOk(d);
         QVERIFY(datos.ADOConnection.isOpen());          // login-only keeps the console connected
         QTest::mouseClick(child<QPushButton>(&d, "BtnCancel"), Qt::LeftButton);
@@ -281,24 +283,24 @@ private slots:
 
     void rememberedSupervisorAndBadStoredPassword()
     {
-        createDatabase(dbFile("ops.db"), {{"ANA", "1", true}, {"LUIS", "2", true}});
+        createDatabase(dbFile(u"ops.db"_s), {{u"ANA"_s, u"1"_s, true}, {u"LUIS"_s, u"2"_s, true}});
         config().update([&](IniDocument &doc) {
-            doc.setValue("OPERATOR", "LUIS", {});
-            doc.setValue("OPERATOR_PWD", "LUIS", EncryptText("2"));
-            doc.setValue("OPERATOR_PWD", "ANA", "not*base64");
+            doc.setValue(u"OPERATOR"_s, u"LUIS"_s, {});
+            doc.setValue(u"OPERATOR_PWD"_s, u"LUIS"_s, EncryptText(u"2"_s));
+            doc.setValue(u"OPERATOR_PWD"_s, u"ANA"_s, u"not*base64"_s);
         });
         TDatos datos(TDatos::Program::Console);
         TFrmAcceso d(datos, console());
-        connectFile(d, dbFile("ops.db"));
+        connectFile(d, dbFile(u"ops.db"_s));
         QCOMPARE(child<QComboBox>(&d, "cmb_user")->currentText(), QStringLiteral("LUIS"));
         QCOMPARE(child<QLineEdit>(&d, "pass")->text(), QStringLiteral("2"));
         QVERIFY(child<QCheckBox>(&d, "chk_remember_pass")->isChecked());
 
-        child<QComboBox>(&d, "cmb_user")->setCurrentText("ANA");
+        child<QComboBox>(&d, "cmb_user")->setCurrentText(u"ANA"_s);
         QCOMPARE(m_messages.size(), 1);
         // The message says where the bad value is.
-        QVERIFY2(m_messages[0].text.contains(ProgramFolder::configFile()) && m_messages[0].text.contains("[OPERATOR_PWD]")
-                     && m_messages[0].text.contains("\"ANA\"") && m_messages[0].text.contains("Base64"),
+        QVERIFY2(m_messages[0].text.contains(ProgramFolder::configFile()) && m_messages[0].text.contains(u"[OPERATOR_PWD]"_s)
+                     && m_messages[0].text.contains(u"\"ANA\""_s) && m_messages[0].text.contains(u"Base64"_s),
                  qPrintable(m_messages[0].text));
         QVERIFY(child<QCheckBox>(&d, "chk_remember_pass")->isChecked());
         QVERIFY(child<QLineEdit>(&d, "pass")->text().isEmpty());
@@ -317,7 +319,7 @@ private slots:
     {
         QFETCH(int, type);
         QFETCH(int, kind);
-        config().writeInteger("CONNECTION", "TYPE", type);
+        config().writeInteger(u"CONNECTION"_s, u"TYPE"_s, type);
         TDatos datos(TDatos::Program::Console);
         TFrmAcceso d(datos, console());
         QList<int> kinds;
@@ -339,7 +341,7 @@ private slots:
         answer = QStringLiteral("dbhost:5433");
         choose(servers, 0);
         QCOMPARE(kinds, QList<int>({kind, kind, kind}));
-        QCOMPARE(items(servers), QStringList({"dbhost:5433", d.browseText()}));
+        QCOMPARE(items(servers), QStringList({u"dbhost:5433"_s, d.browseText()}));
         QCOMPARE(servers->currentIndex(), 0);
         choose(servers, 0);                                  // a server: no browsing
         QCOMPARE(kinds.size(), 3);
@@ -358,7 +360,7 @@ private slots:
     {
         QFETCH(int, language);
         QFETCH(QString, browse);
-        config().writeInteger("CONNECTION", "TYPE", TFrmAcceso::DatabaseEngine);
+        config().writeInteger(u"CONNECTION"_s, u"TYPE"_s, TFrmAcceso::DatabaseEngine);
         const QByteArray before = configBytes();
         TDatos datos(TDatos::Program::Console);
         TFrmAcceso d(datos, {QStringLiteral("ACCESOQM"), language, {}, {}});
@@ -381,20 +383,20 @@ private slots:
     void awkwardNamesAreRemembered()
     {
         const QString name = QStringLiteral("#ana=1;x");
-        createDatabase(dbFile("ops.db"), {{name, "pw", true}});
+        createDatabase(dbFile(u"ops.db"_s), {{name, u"pw"_s, true}});
         TDatos datos(TDatos::Program::Console);
         {
             TFrmAcceso d(datos, console());
-            connectFile(d, dbFile("ops.db"));
+            connectFile(d, dbFile(u"ops.db"_s));
             child<QComboBox>(&d, "cmb_user")->setCurrentText(name);
-            child<QLineEdit>(&d, "pass")->setText("pw");
+            child<QLineEdit>(&d, "pass")->setText(u"pw"_s);
             child<QCheckBox>(&d, "chk_remember_pass")->setChecked(true);
             clickOk(d);
             QCOMPARE(d.result(), int(QDialog::Accepted));
         }
-        QCOMPARE(config().readSection("OPERATOR"), QStringList({name}));
+        QCOMPARE(config().readSection(u"OPERATOR"_s), QStringList({name}));
         TFrmAcceso again(datos, console());
-        connectFile(again, dbFile("ops.db"));
+        connectFile(again, dbFile(u"ops.db"_s));
         QCOMPARE(child<QComboBox>(&again, "cmb_user")->currentText(), name);
         QCOMPARE(child<QLineEdit>(&again, "pass")->text(), QStringLiteral("pw"));
         QVERIFY(m_messages.isEmpty());
@@ -403,7 +405,7 @@ private slots:
     // A config.ini that is not text is reported once, the login still works, and the file stays as it was.
     void unreadableConfigIsReportedAndKept()
     {
-        createDatabase(dbFile("ops.db"), {{"ANA", "1", true}});
+        createDatabase(dbFile(u"ops.db"_s), {{u"ANA"_s, u"1"_s, true}});
         QByteArray junk(256 * 1024, Qt::Uninitialized);
         QRandomGenerator(26).fillRange(reinterpret_cast<quint32 *>(junk.data()), junk.size() / 4);
         {
@@ -413,13 +415,13 @@ private slots:
         }
         TDatos datos(TDatos::Program::Console);
         TFrmAcceso d(datos, console());
-        connectFile(d, dbFile("ops.db"));
+        connectFile(d, dbFile(u"ops.db"_s));
         QVERIFY(onLoginPage(d));
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].icon, MessageBoxes::Icon::Warning);
         QVERIFY2(m_messages[0].text.contains(ProgramFolder::configFile()), qPrintable(m_messages[0].text));
-        child<QComboBox>(&d, "cmb_user")->setCurrentText("ANA");
-        child<QLineEdit>(&d, "pass")->setText("1");
+        child<QComboBox>(&d, "cmb_user")->setCurrentText(u"ANA"_s);
+        child<QLineEdit>(&d, "pass")->setText(u"1"_s);
         clickOk(d);
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(m_messages.size(), 1);
@@ -432,8 +434,8 @@ private slots:
         TFrmAcceso d(datos, console());
         d.show();
         child<QComboBox>(&d, "cboConnectiontype")->setCurrentIndex(TFrmAcceso::DatabaseEngine);
-        child<QComboBox>(&d, "cboServers")->setCurrentText("dbhost");
-        child<QComboBox>(&d, "cboDatabases")->setCurrentText("");
+        child<QComboBox>(&d, "cboServers")->setCurrentText(u"dbhost"_s);
+        child<QComboBox>(&d, "cboDatabases")->setCurrentText(u""_s);
         clickOk(d);
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].text, QStringLiteral("Select at least a Server and a Database!"));
@@ -447,14 +449,14 @@ private slots:
         d.show();
         child<QComboBox>(&d, "cboConnectiontype")->setCurrentIndex(TFrmAcceso::SqlServerOdbc);
         child<QComboBox>(&d, "cmb_authentication")->setCurrentIndex(TFrmAcceso::DatabaseLogin);
-        child<QComboBox>(&d, "cboServers")->setCurrentText("sqlhost\\SQLEXPRESS");
-        child<QComboBox>(&d, "dbo_user")->setCurrentText("sa");
+        child<QComboBox>(&d, "cboServers")->setCurrentText(u"sqlhost\\SQLEXPRESS"_s);
+        child<QComboBox>(&d, "dbo_user")->setCurrentText(u"sa"_s);
         const QString text = d.BuildConnectionString();
         const ConnectionParams params = ConnectionParams::fromText(text);
         QCOMPARE(params.backend, DbBackend::SqlServer);
         QCOMPARE(params.host, QStringLiteral("sqlhost\\SQLEXPRESS"));
         QCOMPARE(params.user, QStringLiteral("sa"));
-        QVERIFY(text.contains("PWD=;", Qt::CaseInsensitive) || text.contains("Password=;", Qt::CaseInsensitive));
+        QVERIFY(text.contains(u"PWD=;"_s, Qt::CaseInsensitive) || text.contains(u"Password=;"_s, Qt::CaseInsensitive));
         QCOMPARE(d.serverText(), QStringLiteral("sqlhost\\SQLEXPRESS"));
         QCOMPARE(d.databaseText(), QStringLiteral("sql_plv_2009"));
     }
@@ -466,7 +468,7 @@ private slots:
         d.show();
         child<QComboBox>(&d, "cboConnectiontype")->setCurrentIndex(TFrmAcceso::SqlServerOdbc);
         child<QComboBox>(&d, "cmb_authentication")->setCurrentIndex(TFrmAcceso::DatabaseLogin);
-        child<QComboBox>(&d, "cboServers")->setCurrentText("127.0.0.1,1");   // nothing listens there
+        child<QComboBox>(&d, "cboServers")->setCurrentText(u"127.0.0.1,1"_s);   // nothing listens there
         clickOk(d);
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].icon, MessageBoxes::Icon::Error);
@@ -487,33 +489,33 @@ private slots:
             c.open();
             for (const QString &statement : c.dialect().schemaStatements())
                 c.execute(statement);
-            c.execute("INSERT INTO OPERADORES (NOMBRE, PASS, ACCESOQM) VALUES ('ANA', 'x''y', true)");
+            c.execute(u"INSERT INTO OPERADORES (NOMBRE, PASS, ACCESOQM) VALUES ('ANA', 'x''y', true)"_s);
         }
         const QString a = QStringLiteral("localhost:%1").arg(m_pg->port());
         const QString b = QStringLiteral("127.0.0.1:%1").arg(m_pg->port());
         config().update([&](IniDocument &doc) {
-            doc.setValue("CONNECTION", "TYPE", "1");
-            doc.setValue("AUTHENTICATION", "TYPE", "1");
-            doc.setValue("SERVERS", a, {});
-            doc.setValue("SERVERS", b, {});
-            doc.setValue("DATABASES", dbName, {});
-            doc.setValue("USERS", "postgres", {});
+            doc.setValue(u"CONNECTION"_s, u"TYPE"_s, u"1"_s);
+            doc.setValue(u"AUTHENTICATION"_s, u"TYPE"_s, u"1"_s);
+            doc.setValue(u"SERVERS"_s, a, {});
+            doc.setValue(u"SERVERS"_s, b, {});
+            doc.setValue(u"DATABASES"_s, dbName, {});
+            doc.setValue(u"USERS"_s, u"postgres"_s, {});
         });
         TDatos datos(TDatos::Program::Console);
         TFrmAcceso d(datos, console());
         d.show();
         auto *servers = child<QComboBox>(&d, "cboServers");
-        QCOMPARE(items(servers), QStringList({a, b, "<Browse for more...>"}));
+        QCOMPARE(items(servers), QStringList({a, b, u"<Browse for more...>"_s}));
         servers->setCurrentIndex(1);
         child<QCheckBox>(&d, "chk_remember_pass_dbo")->setChecked(true);
-        child<QLineEdit>(&d, "dbo_pass")->setText("anything");   // trust authentication
+        child<QLineEdit>(&d, "dbo_pass")->setText(u"anything"_s);   // trust authentication
         clickOk(d);
         QVERIFY2(onLoginPage(d), m_messages.isEmpty() ? "" : qPrintable(m_messages[0].text));
-        QCOMPARE(config().readSection("SERVERS"), QStringList({b, a}));
-        QCOMPARE(DecryptText(config().readString("PWD", "postgres")), QStringLiteral("anything"));
+        QCOMPARE(config().readSection(u"SERVERS"_s), QStringList({b, a}));
+        QCOMPARE(DecryptText(config().readString(u"PWD"_s, u"postgres"_s)), QStringLiteral("anything"));
 
-        child<QComboBox>(&d, "cmb_user")->setCurrentText("ana");
-        child<QLineEdit>(&d, "pass")->setText("x'y");
+        child<QComboBox>(&d, "cmb_user")->setCurrentText(u"ana"_s);
+        child<QLineEdit>(&d, "pass")->setText(u"x'y"_s);
         clickOk(d);
         QCOMPARE(d.result(), int(QDialog::Accepted));
 
@@ -522,13 +524,13 @@ private slots:
         again.show();
         auto *servers2 = child<QComboBox>(&again, "cboServers");
         const QString typed = QStringLiteral("127.0.0.1:%1").arg(m_pg->port());
-        config().update([&](IniDocument &doc) { doc.eraseSection("SERVERS"); doc.setValue("SERVERS", a, {}); });
+        config().update([&](IniDocument &doc) { doc.eraseSection(u"SERVERS"_s); doc.setValue(u"SERVERS"_s, a, {}); });
         again.hide();
         again.show();
         servers2->setCurrentText(typed);
         clickOk(again);
         QVERIFY(onLoginPage(again));
-        QCOMPARE(config().readSection("SERVERS"), QStringList({typed, a}));
+        QCOMPARE(config().readSection(u"SERVERS"_s), QStringList({typed, a}));
         m_pg.reset();
     }
 };

@@ -13,6 +13,8 @@
 
 #include <exception>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // What the program's general error handler (PalvorinApplication::notify) showed.
@@ -34,7 +36,7 @@ QByteArray sourceData()
 
 QString labelText(const QWidget *window, const char *name)
 {
-    const auto *label = window->findChild<QLabel *>(name);
+    const auto *label = window->findChild<QLabel *>(QLatin1String(name));
     return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
 }
 
@@ -46,7 +48,7 @@ class tst_AboutSplash : public QObject
 
     QTemporaryDir m_empty;   // a program folder without pictures or language files
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         qputenv("PALVORIN_HOME", sourceData());
@@ -73,8 +75,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         QCOMPARE(box.windowTitle(), caption);
         QCOMPARE(labelText(&box, "lbl_comp"), comp);
-        QCOMPARE(labelText(&box, "lbl_version"), "(" PALVORIN_VERSION ")");
-        QVERIFY(QRegularExpression(R"(^\(\d+\.\d+\.\d+\)$)").match(labelText(&box, "lbl_version")).hasMatch());
+        QCOMPARE(labelText(&box, "lbl_version"), QStringLiteral("(" PALVORIN_VERSION ")"));
+        QVERIFY(QRegularExpression(QStringLiteral(R"(^\(\d+\.\d+\.\d+\)$)")).match(labelText(&box, "lbl_version")).hasMatch());
         QCOMPARE(labelText(&box, "lbl_info"), QString());
         QCOMPARE(box.size(), QSize(460, 280));
         QVERIFY(box.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -101,7 +103,7 @@ private slots:
         TFrmAcercade box;
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
-        if (how == "esc") {
+        if (how == u"esc"_s) {
             QTest::keyClick(&box, Qt::Key_Escape);
         } else {
             auto *target = box.findChild<QWidget *>(how);
@@ -121,8 +123,8 @@ private slots:
         // Reported once through the error handler, and the box stays open with its texts.
         QTRY_COMPARE(app()->errors, QStringList{box.pictureError()});
         QVERIFY(box.isVisible());
-        QCOMPARE(box.windowTitle(), "Acerca de Palvorin 2009");
-        QCOMPARE(labelText(&box, "lbl_version"), "(" PALVORIN_VERSION ")");
+        QCOMPARE(box.windowTitle(), u"Acerca de Palvorin 2009"_s);
+        QCOMPARE(labelText(&box, "lbl_version"), QStringLiteral("(" PALVORIN_VERSION ")"));
         box.hide();
         box.show();
         QTest::qWait(50);
@@ -140,7 +142,7 @@ private slots:
         QVERIFY(flags.testFlag(Qt::FramelessWindowHint) && flags.testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(labelText(splash, "lbl_info"), QString());
         QCOMPARE(splash->size(), QSize(462, 282));   // the picture and its one-pixel border
-        QVERIFY(!splash->findChild<QLabel *>("Image1")->pixmap().isNull());
+        QVERIFY(!splash->findChild<QLabel *>(u"Image1"_s)->pixmap().isNull());
 
         // Closing frees it.
         TFrmSplash::closeCurrent();

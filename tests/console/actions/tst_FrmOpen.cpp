@@ -138,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(h.top(), QStringLiteral("Elija el usuario:"));
         // Sorted first, so the last workstation's users (PC2) fill the rows.
         QCOMPARE(h.rows(), (QStringList{QStringLiteral("ana"), QStringLiteral("luis"), QStringLiteral("eva")}));
-        QCOMPARE(h.grid()->width(), TFrmOpen::kUserListWidth);
+        QCOMPARE(h.grid()->width(), 150);
         h.choose(1);
         h.press("T_Intro");
         QCOMPARE(h.calls.size(), 1);

@@ -185,7 +185,7 @@ private Q_SLOTS:
             QCOMPARE(first, WakeOnLan::magicPacket(QStringLiteral("FE-FE-FE-FE-FE-FE")));
             return;
         }
-        QCOMPARE(first.size(), WakeOnLan::kPacketSize);
+        QCOMPARE(first.size(), 102);
         QCOMPARE(first.left(6), QByteArray(6, char(0xFF)));
         for (int i = 0; i < 16; ++i)
             QCOMPARE(first.mid(6 + i * 6, 6), address);

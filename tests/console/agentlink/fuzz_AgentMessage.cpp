@@ -1,5 +1,5 @@
 // libFuzzer target: a run of agent messages and console events on one workstation entry,
-// through the entry point the agent link uses for every read (TTareaCliente::recibirRespuesta,
+// through the entry point the agent link uses for every read (TTareaCliente::receiveReply,
 // with its shortcut for a repeated session report), starting from whatever command state the
 // input chooses.
 //
@@ -64,9 +64,9 @@ void checkSessions(const TTareaCliente &e)
         check(!linea.isEmpty() && !linea.contains(AgentMessage::kCr));
 }
 
-QString mensajeDe(const TTareaCliente::MensajeSaliente &m)
+QString mensajeDe(const TTareaCliente::OutgoingMessage &m)
 {
-    return QStringLiteral("MSG\t") + m.usuario + u'\t' + m.texto;
+    return QStringLiteral("MSG\t") + m.user + u'\t' + m.text;
 }
 
 } // namespace
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     QString ultimaCarga;
     QStringList chatEsperado;                            // received lines not yet delivered
-    std::deque<TTareaCliente::MensajeSaliente> escritas;   // written, not yet carried
+    std::deque<TTareaCliente::OutgoingMessage> escritas;   // written, not yet carried
 
     while (!in.atEnd()) {
         const unsigned operacion = in.byte() % 7;
@@ -93,17 +93,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (operacion == 0 || carga.isNull()) {
                 const std::size_t largo = in.byte() << 8 | in.byte();
                 const QString texto = in.text(largo);
-                const AgentMessage mensaje = AgentMessage::dividir(texto);
+                const AgentMessage mensaje = AgentMessage::split(texto);
                 check(!mensaje.host.contains(AgentMessage::kTab));
-                check(!mensaje.etiqueta.contains(AgentMessage::kTab));
-                check(mensaje.host.size() + mensaje.etiqueta.size() + mensaje.carga.size() <= texto.size());
-                carga = mensaje.carga;
+                check(!mensaje.tag.contains(AgentMessage::kTab));
+                check(mensaje.host.size() + mensaje.tag.size() + mensaje.payload.size() <= texto.size());
+                carga = mensaje.payload;
             }
             ultimaCarga = carga;
             const auto estado = entrada.EstadoComando;
             const QString comando = entrada.Comando;
             const std::size_t salientes = entrada.MensajesSalientes.size();
-            const bool cambio = entrada.recibirRespuesta(carga);
+            const bool cambio = entrada.receiveReply(carga);
             referencia.Respuesta = carga;
             check(cambio == referencia.ProcesarRespuesta());
             check(entrada.Respuesta == referencia.Respuesta);
@@ -113,16 +113,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             check(entrada.Sesion == referencia.Sesion);
             check(entrada.Entrante == referencia.Entrante);
             checkSessions(entrada);
-            if (AgentMessage::esInformeSesiones(carga)) {
+            if (AgentMessage::isSessionReport(carga)) {
                 check(entrada.Sesion == !entrada.Usuarios.isEmpty());
                 check(cambio == (entrada.Lineas != entrada.LineasAnteriores));
             }
-            if (AgentMessage::esLineaChat(carga) && chatEsperado.size() < TTareaCliente::kMaxEntrantes) {
+            if (AgentMessage::isChatLine(carga) && chatEsperado.size() < TTareaCliente::kMaxIncoming) {
                 qsizetype caracteres = 0;
                 for (const QString &linea : chatEsperado)
                     caracteres += linea.size();
-                const QString linea = AgentMessage::despuesDeTab(carga).toString();
-                if (caracteres + linea.size() <= TTareaCliente::kMaxCaracteresEntrantes)
+                const QString linea = AgentMessage::afterTab(carga).toString();
+                if (caracteres + linea.size() <= TTareaCliente::kMaxIncomingChars)
                     chatEsperado << linea;
             }
             check(entrada.Entrante == chatEsperado);
@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const auto estado = entrada.EstadoComando;
             const QString anterior = entrada.Comando;
             const bool hayLineas = !entrada.MensajesSalientes.empty();
-            entrada.ejecutarCiclo();
+            entrada.runCycle();
             check(entrada.Fallos > 0);
             switch (estado) {
             case TTareaCliente::CommandState::Ping:
@@ -171,11 +171,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const QString comando = entrada.Comando;
             const std::size_t antes = entrada.MensajesSalientes.size();
             // The bytes the agent receives: the command and CR, in either encoding.
-            const QByteArray cp1252 = AgentMessage::respuesta(comando, true);
+            const QByteArray cp1252 = AgentMessage::reply(comando, true);
             check(cp1252.size() == comando.size() + 1 && cp1252.endsWith('\r'));
-            check(AgentMessage::respuesta(comando, false).endsWith('\r'));
+            check(AgentMessage::reply(comando, false).endsWith('\r'));
             const auto estadoAntes = entrada.EstadoComando;
-            const auto llevado = entrada.comandoEnviado();
+            const auto llevado = entrada.takeSentMessage();
             const std::size_t despues = entrada.MensajesSalientes.size();
             // What a reply carried is not offered again; an order carried gives way to the
             // written lines or the resting state.
@@ -190,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (llevado) {
                 // The oldest written line, and nothing else, reached the agent.
                 check(!escritas.empty() && comando == mensajeDe(escritas.front()));
-                check(llevado->usuario == escritas.front().usuario && llevado->texto == escritas.front().texto);
+                check(llevado->user == escritas.front().user && llevado->text == escritas.front().text);
                 escritas.pop_front();
             }
             break;
@@ -210,8 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             break;
         case 6: {
             int descartadas = -1;
-            const QStringList lineas = entrada.tomarEntrantes(&descartadas);
-            referencia.tomarEntrantes();
+            const QStringList lineas = entrada.takeIncoming(&descartadas);
+            referencia.takeIncoming();
             check(lineas == chatEsperado && descartadas >= 0);
             check(entrada.Entrante.isEmpty());
             chatEsperado.clear();
@@ -221,10 +221,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         // Nothing the supervisor wrote is dropped or reordered.
         check(entrada.MensajesSalientes.size() == escritas.size());
         for (std::size_t i = 0; i < escritas.size(); ++i) {
-            check(entrada.MensajesSalientes[i].usuario == escritas[i].usuario);
-            check(entrada.MensajesSalientes[i].texto == escritas[i].texto);
+            check(entrada.MensajesSalientes[i].user == escritas[i].user);
+            check(entrada.MensajesSalientes[i].text == escritas[i].text);
         }
-        check(entrada.Entrante.size() <= TTareaCliente::kMaxEntrantes);
+        check(entrada.Entrante.size() <= TTareaCliente::kMaxIncoming);
     }
     return 0;
 }

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A table over a fresh database and the agent link on 127.0.0.1, any free port.
@@ -69,7 +71,7 @@ class tst_AgentLink : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void respuestaAntesDelPrimerCiclo();
     void informeDeSesionYRepintados();
     void sinRespuesta_data();
@@ -89,7 +91,7 @@ private slots:
 
 void tst_AgentLink::respuestaAntesDelPrimerCiclo()
 {
-    Consola c{{"pc01"}};
+    Consola c{{u"pc01"_s}};
     AgenteDePrueba agente{c.puerto()};
     QCOMPARE(agente.pedir("PC01\tx\tPING\t"), QByteArray("\r"));
     QCOMPARE(c.link->UltimoHost(), QStringLiteral("PC01"));
@@ -97,7 +99,7 @@ void tst_AgentLink::respuestaAntesDelPrimerCiclo()
 
 void tst_AgentLink::informeDeSesionYRepintados()
 {
-    Consola c{{"otro", "pc01"}};
+    Consola c{{u"otro"_s, u"pc01"_s}};
     QSignalSpy acciones{c.link.get(), &AgentLink::actualizarAccionesSupervision};
     AgenteDePrueba agente{c.puerto()};
     QCOMPARE(agente.pedir(kInformeAna), QByteArray("\r"));
@@ -107,8 +109,8 @@ void tst_AgentLink::informeDeSesionYRepintados()
         const TTareaCliente &e = c.entrada(1);
         QVERIFY(!e.SinConexion);
         QCOMPARE(e.Etiqueta, QStringLiteral("x"));
-        QCOMPARE(e.Lineas, QStringList{"ana\tWord\tC:\\w.exe\tDoc1"});
-        QCOMPARE(e.Usuarios, QStringList{"ana"});
+        QCOMPARE(e.Lineas, QStringList{u"ana\tWord\tC:\\w.exe\tDoc1"_s});
+        QCOMPARE(e.Usuarios, QStringList{u"ana"_s});
         QVERIFY(e.Sesion);
         QCOMPARE(e.Fallos, 0);
     });
@@ -145,7 +147,7 @@ void tst_AgentLink::sinRespuesta_data()
 void tst_AgentLink::sinRespuesta()
 {
     QFETCH(QByteArray, mensaje);
-    Consola c{{"pc01"}};
+    Consola c{{u"pc01"_s}};
     AgenteDePrueba agente{c.puerto()};
     agente.enviar(mensaje);
     QTRY_COMPARE_WITH_TIMEOUT(c.link->SS.messages(), quint64(1), 30000);
@@ -157,7 +159,7 @@ void tst_AgentLink::sinRespuesta()
 
 void tst_AgentLink::apagadoUnCiclo()
 {
-    Consola c{{"pc01"}};
+    Consola c{{u"pc01"_s}};
     AgenteDePrueba agente{c.puerto()};
     const QByteArray ping = "PC01\tx\tPING\t";
     c.lista->IniciarBombas();
@@ -174,7 +176,7 @@ void tst_AgentLink::ordenEsperaAlPuestoSinConexion()
     Consola c{{"pc01"}, 10};
     c.lista->ApagarElegidos({{QStringLiteral("pc01"), 0, {}}}, 1);
     c.lista->IniciarBombas();
-    QTRY_VERIFY_WITH_TIMEOUT(c.lista->ciclosBomba() >= 2 * TTareaCliente::kLimiteFallos, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(c.lista->pumpCycles() >= 2 * TTareaCliente::kMaxFailures, 30000);
     QVERIFY(c.leer([&] { return c.entrada(0).SinConexion; }));
     AgenteDePrueba agente{c.puerto()};
     QCOMPARE(agente.pedir("PC01\tx\tPING\t"), QByteArray("OFF\t1\r"));
@@ -183,7 +185,7 @@ void tst_AgentLink::ordenEsperaAlPuestoSinConexion()
 
 void tst_AgentLink::dosLineasDeChatEnUnPeriodo()
 {
-    Consola c{{"pc01", "pc02"}};
+    Consola c{{u"pc01"_s, u"pc02"_s}};
     QSignalSpy recibidos{c.link.get(), &AgentLink::mensajeRecibido};
     AgenteDePrueba agente{c.puerto()};
     AgenteDePrueba otro{c.puerto()};
@@ -196,10 +198,10 @@ void tst_AgentLink::dosLineasDeChatEnUnPeriodo()
     const int id1 = c.leer([&] { return c.entrada(0).IdPuesto; });
     const int id2 = c.leer([&] { return c.entrada(1).IdPuesto; });
     QCOMPARE(recibidos.count(), 4);
-    QCOMPARE(recibidos.at(0), (QVariantList{id1, "pc01", "ana", "hola"}));
-    QCOMPARE(recibidos.at(1), (QVariantList{id1, "pc01", "eva", u"adiós\ty más"_qs}));
-    QCOMPARE(recibidos.at(2), (QVariantList{id1, "pc01", "ana", "hola"}));
-    QCOMPARE(recibidos.at(3), (QVariantList{id2, "pc02", "luis", "buenas"}));
+    QCOMPARE(recibidos.at(0), (QVariantList{id1, u"pc01"_s, u"ana"_s, u"hola"_s}));
+    QCOMPARE(recibidos.at(1), (QVariantList{id1, u"pc01"_s, u"eva"_s, u"adiós\ty más"_qs}));
+    QCOMPARE(recibidos.at(2), (QVariantList{id1, u"pc01"_s, u"ana"_s, u"hola"_s}));
+    QCOMPARE(recibidos.at(3), (QVariantList{id2, u"pc02"_s, u"luis"_s, u"buenas"_s}));
     c.link->TimerPuestosTimer();
     QCOMPARE(recibidos.count(), 4);
 }
@@ -217,7 +219,7 @@ void tst_AgentLink::lineaDeChatNoCancelaUnaOrden()
 {
     QFETCH(bool, apagar);
     QFETCH(QByteArray, orden);
-    Consola c{{"pc01"}, 50};
+    Consola c{{u"pc01"_s}, 50};
     AgenteDePrueba agente{c.puerto()};
     QCOMPARE(agente.pedir(kInformeAna), QByteArray("\r"));
     const PuestosElegidos elegido{{QStringLiteral("pc01"), 0, {}}};
@@ -237,7 +239,7 @@ void tst_AgentLink::lineaDeChatNoCancelaUnaOrden()
 // to the user its conversation names; a cycle in which the agent sends nothing skips none.
 void tst_AgentLink::lineasEscritasLleganEnOrden()
 {
-    Consola c{{"pc01"}, 20};
+    Consola c{{u"pc01"_s}, 20};
     // Each line is reported once, when a reply first carries it (to the main thread).
     QObject receptor;
     QStringList entregados;
@@ -252,7 +254,7 @@ void tst_AgentLink::lineasEscritasLleganEnOrden()
     c.lista->EncolarMensaje(QStringLiteral("tres"), QStringLiteral("pc01"), QStringLiteral("ana"));
     c.lista->IniciarBombas();
     // Let cycles pass unanswered (fewer than would mark it silent) before the agent speaks.
-    QTRY_VERIFY_WITH_TIMEOUT(c.lista->ciclosBomba() >= 3, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(c.lista->pumpCycles() >= 3, 30000);
     // Each line is carried once: the replies between them are pings.
     QList<QByteArray> lineas;
     QDeadlineTimer plazo{30000};
@@ -269,7 +271,7 @@ void tst_AgentLink::lineasEscritasLleganEnOrden()
 
 void tst_AgentLink::ciclosSinMensaje()
 {
-    Consola c{{"pc01"}, 40};
+    Consola c{{u"pc01"_s}, 40};
     AgenteDePrueba agente{c.puerto()};
     agente.pedir("PC01\tx\tPING\t");
     c.lista->IniciarBombas();
@@ -286,7 +288,7 @@ void tst_AgentLink::ciclosSinMensaje()
 
 void tst_AgentLink::errorDeConexion()
 {
-    Consola c{{"pc01", "pc02"}};
+    Consola c{{u"pc01"_s, u"pc02"_s}};
     AgenteDePrueba a{c.puerto()};
     AgenteDePrueba b{c.puerto()};
     a.pedir("PC01\tx\tPING\t");
@@ -326,7 +328,7 @@ void tst_AgentLink::errorSinMensajePrevio()
 void tst_AgentLink::inundacion()
 {
     // One burst far beyond what a read keeps: one message, one reply, and the rest dropped.
-    Consola c{{"pc01"}};
+    Consola c{{u"pc01"_s}};
     AgenteDePrueba agente{c.puerto()};
     agente.enviar("PC01\tx\tPING\t" + QByteArray(256 * 1024, 'A'));
     QCOMPARE(agente.respuesta(), QByteArray("\r"));
@@ -337,7 +339,7 @@ void tst_AgentLink::inundacion()
 
 void tst_AgentLink::agenteWindows1252()
 {
-    Consola c{{"pc01"}};
+    Consola c{{u"pc01"_s}};
     AgenteDePrueba agente{c.puerto()};
     QCOMPARE(agente.pedir("PC01\tx\tACK\tJos\xe9\tWord\tC:\\w.exe\tA\xf1o 2009\r"), QByteArray("\r"));
     c.leer([&] {

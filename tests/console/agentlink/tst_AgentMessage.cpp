@@ -3,28 +3,30 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class tst_AgentMessage : public QObject
 {
     Q_OBJECT
 
-private slots:
-    void dividir_data();
-    void dividir();
-    void leerSesiones_data();
-    void leerSesiones();
-    void respuesta_data();
-    void respuesta();
+private Q_SLOTS:
+    void split_data();
+    void split();
+    void readSessions_data();
+    void readSessions();
+    void reply_data();
+    void reply();
     void ciclo_data();
     void ciclo();
     void procesarRespuesta();
-    void recibirRespuesta_data();
-    void recibirRespuesta();
+    void receiveReply_data();
+    void receiveReply();
     void lineasDeChatRecibidas();
     void lineasEscritas_data();
     void lineasEscritas();
 };
 
-void tst_AgentMessage::dividir_data()
+void tst_AgentMessage::split_data()
 {
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QString>("host");
@@ -43,16 +45,16 @@ void tst_AgentMessage::dividir_data()
                               << u"MSG\tana\tqué"_qs;
 }
 
-void tst_AgentMessage::dividir()
+void tst_AgentMessage::split()
 {
     QFETCH(QString, texto);
-    const AgentMessage mensaje = AgentMessage::dividir(texto);
+    const AgentMessage mensaje = AgentMessage::split(texto);
     QTEST(mensaje.host, "host");
-    QTEST(mensaje.etiqueta, "etiqueta");
-    QTEST(mensaje.carga, "carga");
+    QTEST(mensaje.tag, "etiqueta");
+    QTEST(mensaje.payload, "carga");
 }
 
-void tst_AgentMessage::leerSesiones_data()
+void tst_AgentMessage::readSessions_data()
 {
     QTest::addColumn<QString>("carga");
     QTest::addColumn<QStringList>("lineas");
@@ -60,32 +62,32 @@ void tst_AgentMessage::leerSesiones_data()
 
     const QString ana = QStringLiteral("ana\tWord\tC:\\w.exe\tDoc1");
     const QString luis = QStringLiteral("luis\tCalc\tC:\\c.exe\tHoja\tcon TAB");
-    QTest::newRow("one line") << "ACK\t" + ana + "\r" << QStringList{ana} << QStringList{"ana"};
+    QTest::newRow("one line") << u"ACK\t"_s + ana + u"\r"_s << QStringList{ana} << QStringList{u"ana"_s};
     QTest::newRow("two lines, title keeps TABs")
-        << "ACK\t" + ana + "\r" + luis + "\r" << QStringList{ana, luis} << QStringList{"ana", "luis"};
+        << u"ACK\t"_s + ana + u"\r"_s + luis + u"\r"_s << QStringList{ana, luis} << QStringList{u"ana"_s, u"luis"_s};
     QTest::newRow("no lines") << "ACK\t" << QStringList{} << QStringList{};
     QTest::newRow("blanks only") << "ACK\t \r\n" << QStringList{} << QStringList{};
     QTest::newRow("line without TAB ends the report")
-        << "ACK\t" + ana + "\rsolo\r" + luis + "\r" << QStringList{ana, "solo"} << QStringList{"ana"};
+        << u"ACK\t"_s + ana + u"\rsolo\r"_s + luis + u"\r"_s << QStringList{ana, u"solo"_s} << QStringList{u"ana"_s};
     QTest::newRow("line without user ends the report")
-        << "ACK\t\tWord\r" + ana + "\r" << QStringList{"\tWord"} << QStringList{};
+        << u"ACK\t\tWord\r"_s + ana + u"\r"_s << QStringList{u"\tWord"_s} << QStringList{};
     QTest::newRow("unterminated last line is not read")
-        << "ACK\t" + ana + "\r" + luis << QStringList{ana} << QStringList{"ana"};
+        << u"ACK\t"_s + ana + u"\r"_s + luis << QStringList{ana} << QStringList{u"ana"_s};
     QTest::newRow("empty line ends the report")
-        << "ACK\t" + ana + "\r\r" + luis + "\r" << QStringList{ana} << QStringList{"ana"};
-    QTest::newRow("LF is part of the line") << "ACK\tana\tx\n\r" << QStringList{"ana\tx\n"}
-                                            << QStringList{"ana"};
+        << u"ACK\t"_s + ana + u"\r\r"_s + luis + u"\r"_s << QStringList{ana} << QStringList{u"ana"_s};
+    QTest::newRow("LF is part of the line") << u"ACK\tana\tx\n\r"_s << QStringList{u"ana\tx\n"_s}
+                                            << QStringList{u"ana"_s};
 }
 
-void tst_AgentMessage::leerSesiones()
+void tst_AgentMessage::readSessions()
 {
     QFETCH(QString, carga);
-    const AgentMessage::Sesiones sesiones = AgentMessage::leerSesiones(carga);
-    QTEST(sesiones.lineas, "lineas");
-    QTEST(sesiones.usuarios, "usuarios");
+    const AgentMessage::Sessions sesiones = AgentMessage::readSessions(carga);
+    QTEST(sesiones.lines, "lineas");
+    QTEST(sesiones.users, "usuarios");
 }
 
-void tst_AgentMessage::respuesta_data()
+void tst_AgentMessage::reply_data()
 {
     QTest::addColumn<QString>("comando");
     QTest::addColumn<bool>("windows1252");
@@ -99,11 +101,11 @@ void tst_AgentMessage::respuesta_data()
     QTest::newRow("not in windows-1252") << u"MSG\tana\t日本"_qs << true << QByteArray("MSG\tana\t??\r");
 }
 
-void tst_AgentMessage::respuesta()
+void tst_AgentMessage::reply()
 {
     QFETCH(QString, comando);
     QFETCH(bool, windows1252);
-    QTEST(AgentMessage::respuesta(comando, windows1252), "bytes");
+    QTEST(AgentMessage::reply(comando, windows1252), "bytes");
 }
 
 void tst_AgentMessage::ciclo_data()
@@ -131,18 +133,18 @@ void tst_AgentMessage::ciclo()
     entrada.TextoMensaje = u"hola, ¿qué tal?"_qs;
     entrada.ModoApagado = 1;
     entrada.SinConexion = false;
-    QVERIFY(!entrada.ejecutarCiclo());
+    QVERIFY(!entrada.runCycle());
     QTEST(entrada.Comando, "comando");
     QTEST(int(entrada.EstadoComando), "estadoDespues");
     QCOMPARE(entrada.Fallos, 1);
 
     // Five missed cycles are tolerated; the sixth and every further one mark it silent.
     for (int i = 2; i <= 5; ++i)
-        QVERIFY(!entrada.ejecutarCiclo());
+        QVERIFY(!entrada.runCycle());
     QVERIFY(!entrada.SinConexion);
-    QVERIFY(entrada.ejecutarCiclo());
+    QVERIFY(entrada.runCycle());
     QVERIFY(entrada.SinConexion);
-    QVERIFY(entrada.ejecutarCiclo());
+    QVERIFY(entrada.runCycle());
     QCOMPARE(entrada.Fallos, 7);
 }
 
@@ -150,10 +152,10 @@ void tst_AgentMessage::procesarRespuesta()
 {
     TTareaCliente entrada;
     const QString linea = QStringLiteral("ana\tWord\tC:\\w.exe\tDoc1");
-    entrada.Respuesta = "ACK\t" + linea + "\r";
+    entrada.Respuesta = u"ACK\t"_s + linea + u"\r"_s;
     QVERIFY(entrada.ProcesarRespuesta());
     QCOMPARE(entrada.Lineas, QStringList{linea});
-    QCOMPARE(entrada.Usuarios, QStringList{"ana"});
+    QCOMPARE(entrada.Usuarios, QStringList{u"ana"_s});
     QVERIFY(entrada.Sesion);
     QVERIFY2(!entrada.ProcesarRespuesta(), "the same report changes nothing");
     QCOMPARE(entrada.LineasAnteriores, QStringList{linea});
@@ -162,7 +164,7 @@ void tst_AgentMessage::procesarRespuesta()
     entrada.EstadoComando = TTareaCliente::CommandState::ShutDown;
     entrada.Respuesta = QStringLiteral("MSG\tana\thola\tmundo");
     QVERIFY(!entrada.ProcesarRespuesta());
-    QCOMPARE(entrada.Entrante, QStringList{"ana\thola\tmundo"});
+    QCOMPARE(entrada.Entrante, QStringList{u"ana\thola\tmundo"_s});
     QCOMPARE(int(entrada.EstadoComando), int(TTareaCliente::CommandState::ShutDown));
     QVERIFY(entrada.Sesion);
 
@@ -178,29 +180,29 @@ void tst_AgentMessage::procesarRespuesta()
     QVERIFY(!entrada.Sesion);
 }
 
-void tst_AgentMessage::recibirRespuesta_data()
+void tst_AgentMessage::receiveReply_data()
 {
     QTest::addColumn<QStringList>("cargas");
     const QString ana = QStringLiteral("ACK\tana\tWord\tC:\\w.exe\tDoc1\r");
     const QString luis = QStringLiteral("ACK\tluis\tExcel\tC:\\e.exe\tHoja\r");
     QTest::newRow("same report twice") << QStringList{ana, ana, ana};
     QTest::newRow("back to an earlier report") << QStringList{ana, luis, ana};
-    QTest::newRow("chat line between") << QStringList{ana, "MSG\tana\thola", ana, ana};
-    QTest::newRow("sign of life between") << QStringList{ana, "PING", ana};
-    QTest::newRow("empty report repeated") << QStringList{"ACK\t", "ACK\t", ana, "ACK\t"};
-    QTest::newRow("chat line repeated") << QStringList{"MSG\tana\thola", "MSG\tana\thola"};
+    QTest::newRow("chat line between") << QStringList{ana, u"MSG\tana\thola"_s, ana, ana};
+    QTest::newRow("sign of life between") << QStringList{ana, u"PING"_s, ana};
+    QTest::newRow("empty report repeated") << QStringList{u"ACK\t"_s, u"ACK\t"_s, ana, u"ACK\t"_s};
+    QTest::newRow("chat line repeated") << QStringList{u"MSG\tana\thola"_s, u"MSG\tana\thola"_s};
 }
 
 // Receiving a payload behaves as storing it in Respuesta and interpreting it, whatever
 // came before.
-void tst_AgentMessage::recibirRespuesta()
+void tst_AgentMessage::receiveReply()
 {
     QFETCH(QStringList, cargas);
     TTareaCliente recibida;
     TTareaCliente procesada;
     for (const QString &carga : cargas) {
         recibida.EstadoComando = procesada.EstadoComando = TTareaCliente::CommandState::ShutDown;
-        const bool cambio = recibida.recibirRespuesta(carga);
+        const bool cambio = recibida.receiveReply(carga);
         procesada.Respuesta = carga;
         QCOMPARE(cambio, procesada.ProcesarRespuesta());
         QCOMPARE(recibida.Respuesta, procesada.Respuesta);
@@ -223,21 +225,21 @@ void tst_AgentMessage::lineasDeChatRecibidas()
         entrada.EstadoComando = estado;
         entrada.UsuarioDestino = QStringLiteral("luis");
         QStringList esperadas;
-        for (int i = 0; i < TTareaCliente::kMaxEntrantes; ++i) {
+        for (int i = 0; i < TTareaCliente::kMaxIncoming; ++i) {
             const QString linea = (i % 2 ? QStringLiteral("ana\t") : QStringLiteral("eva\t")) + QString::number(i);
-            QVERIFY(!entrada.recibirRespuesta(QStringLiteral("MSG\t") + linea));
+            QVERIFY(!entrada.receiveReply(QStringLiteral("MSG\t") + linea));
             esperadas << linea;
         }
         QCOMPARE(int(entrada.EstadoComando), int(estado));
         QCOMPARE(entrada.UsuarioDestino, QStringLiteral("luis"));
         int descartadas = -1;
-        QCOMPARE(entrada.tomarEntrantes(&descartadas), esperadas);
+        QCOMPARE(entrada.takeIncoming(&descartadas), esperadas);
         QCOMPARE(descartadas, 0);
         QVERIFY(entrada.Entrante.isEmpty());
         // The same line twice is two lines: the person wrote it twice.
-        entrada.recibirRespuesta(QStringLiteral("MSG\tana\thola"));
-        entrada.recibirRespuesta(QStringLiteral("MSG\tana\thola"));
-        QCOMPARE(entrada.tomarEntrantes(), (QStringList{"ana\thola", "ana\thola"}));
+        entrada.receiveReply(QStringLiteral("MSG\tana\thola"));
+        entrada.receiveReply(QStringLiteral("MSG\tana\thola"));
+        QCOMPARE(entrada.takeIncoming(), (QStringList{u"ana\thola"_s, u"ana\thola"_s}));
     }
 }
 
@@ -249,9 +251,9 @@ void tst_AgentMessage::lineasEscritas_data()
     QTest::addColumn<QStringList>("comandos");
     const QString uno = QStringLiteral("MSG\tana\tuno");
     const QString dos = QStringLiteral("MSG\teva\tdos");
-    QTest::newRow("resting") << 0 << QStringList{uno, dos, "PING\t"};
-    QTest::newRow("shut-down pending") << 2 << QStringList{"OFF\t1", uno, dos, "PING\t"};
-    QTest::newRow("log-off pending") << 6 << QStringList{"LOGOUT\tluis", uno, dos, "PING\t"};
+    QTest::newRow("resting") << 0 << QStringList{uno, dos, u"PING\t"_s};
+    QTest::newRow("shut-down pending") << 2 << QStringList{u"OFF\t1"_s, uno, dos, u"PING\t"_s};
+    QTest::newRow("log-off pending") << 6 << QStringList{u"LOGOUT\tluis"_s, uno, dos, u"PING\t"_s};
 }
 
 void tst_AgentMessage::lineasEscritas()
@@ -265,18 +267,18 @@ void tst_AgentMessage::lineasEscritas()
     entrada.encolarMensaje(QStringLiteral("ana"), QStringLiteral("uno"));
     entrada.encolarMensaje(QStringLiteral("eva"), QStringLiteral("dos"));
     // A chat line from the workstation in between changes nothing of it.
-    entrada.recibirRespuesta(QStringLiteral("MSG\tana\tperdona"));
+    entrada.receiveReply(QStringLiteral("MSG\tana\tperdona"));
     QCOMPARE(int(entrada.EstadoComando), estado == 0 ? 1 : estado);
 
     QStringList enviados;
     for (int ciclo = 0; ciclo < 10 && enviados.size() < comandos.size(); ++ciclo) {
-        entrada.ejecutarCiclo();
+        entrada.runCycle();
         // A cycle without any reply in it: the line is offered again, not skipped.
         if (ciclo % 2 == 0 && entrada.Comando.startsWith(u"MSG"))
             continue;
         enviados << entrada.Comando;
-        entrada.comandoEnviado();
-        entrada.comandoEnviado();   // several replies within one cycle carry the same command
+        entrada.takeSentMessage();
+        entrada.takeSentMessage();   // several replies within one cycle carry the same command
     }
     QCOMPARE(enviados, comandos);
     QVERIFY(entrada.MensajesSalientes.empty());

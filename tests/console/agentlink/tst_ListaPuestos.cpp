@@ -5,11 +5,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class tst_ListaPuestos : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void anadirPuesto();
     void cargarPuestos();
     void quitarYRenumerar();
@@ -47,13 +49,13 @@ void tst_ListaPuestos::anadirPuesto()
     QVERIFY(e.Comando.isEmpty());
     QCOMPARE(int(e.EstadoComando), 0);
     QCOMPARE(e.Fila, 1);
-    QVERIFY(!e.bombaActiva());
+    QVERIFY(!e.pumpActive());
     QCOMPARE(v.at(1)->NombreGrupo, QString());
     QCOMPARE(v.at(1)->Fila, 2);
 
-    QCOMPARE(v.buscarHost(QStringLiteral("Pc01")), v.at(0));
-    QCOMPARE(v.buscarHostExacto(QStringLiteral("Pc01")), nullptr);
-    QCOMPARE(v.buscarIdPuesto(id), v.at(0));
+    QCOMPARE(v.findHost(QStringLiteral("Pc01")), v.at(0));
+    QCOMPARE(v.findHostExact(QStringLiteral("Pc01")), nullptr);
+    QCOMPARE(v.findId(id), v.at(0));
 }
 
 void tst_ListaPuestos::cargarPuestos()
@@ -71,9 +73,9 @@ void tst_ListaPuestos::cargarPuestos()
     for (int i = 0; i < lista.count(); ++i) {
         hosts << v.at(i)->Host;
         QCOMPARE(v.at(i)->Fila, i + 1);
-        QVERIFY(!v.at(i)->bombaActiva());
+        QVERIFY(!v.at(i)->pumpActive());
     }
-    QCOMPARE(hosts, (QStringList{"b", "a", "c", "a"}));
+    QCOMPARE(hosts, (QStringList{u"b"_s, u"a"_s, u"c"_s, u"a"_s}));
     QCOMPARE(v.at(2)->NombreGrupo, QStringLiteral("Sala"));
     // Every row with a host gets the values of the first one, as a search by host finds.
     QCOMPARE(v.at(3)->IdPuesto, v.at(1)->IdPuesto);
@@ -81,7 +83,7 @@ void tst_ListaPuestos::cargarPuestos()
     QCOMPARE(v.at(3)->Volumen, 0);
     QVERIFY(v.at(3) != v.at(1));
     lista.IniciarBombas();
-    QVERIFY(v.at(0)->bombaActiva() && v.at(2)->bombaActiva());
+    QVERIFY(v.at(0)->pumpActive() && v.at(2)->pumpActive());
 }
 
 void tst_ListaPuestos::quitarYRenumerar()
@@ -96,7 +98,7 @@ void tst_ListaPuestos::quitarYRenumerar()
     QCOMPARE(lista.count(), 2);
     QCOMPARE(v.at(0)->Fila, 2);
     QCOMPARE(v.at(1)->Fila, 3);
-    QCOMPARE(v.buscarHost(QStringLiteral("A")), nullptr);
+    QCOMPARE(v.findHost(QStringLiteral("A")), nullptr);
     lista.RenumerarPuestos();
     QCOMPARE(v.at(0)->Fila, 1);
     QCOMPARE(v.at(1)->Fila, 2);
@@ -134,13 +136,13 @@ void tst_ListaPuestos::ordenarPuestos()
         return h;
     };
     lista.OrdenarPuestos(true);
-    QCOMPARE(hosts(), (QStringList{"ALFA", "Zeta", "alfa", "beta"}));
+    QCOMPARE(hosts(), (QStringList{u"ALFA"_s, u"Zeta"_s, u"alfa"_s, u"beta"_s}));
     lista.OrdenarPuestos(false);
-    QCOMPARE(hosts(), (QStringList{"beta", "alfa", "Zeta", "ALFA"}));
+    QCOMPARE(hosts(), (QStringList{u"beta"_s, u"alfa"_s, u"Zeta"_s, u"ALFA"_s}));
     // Hosts that differ only in case: the agent link takes the first in table order.
-    QCOMPARE(v.buscarHost(QStringLiteral("alfa"))->Host, QStringLiteral("alfa"));
+    QCOMPARE(v.findHost(QStringLiteral("alfa"))->Host, QStringLiteral("alfa"));
     lista.OrdenarPuestos(true);
-    QCOMPARE(v.buscarHost(QStringLiteral("alfa"))->Host, QStringLiteral("ALFA"));
+    QCOMPARE(v.findHost(QStringLiteral("alfa"))->Host, QStringLiteral("ALFA"));
 }
 
 void tst_ListaPuestos::grupos()
@@ -171,7 +173,7 @@ void tst_ListaPuestos::acciones()
     lista.CargarPuestos(false);
     TTareaCliente &a = *v.at(0);
     TTareaCliente &b = *v.at(1);
-    a.Usuarios = QStringList{"ana", "luis"};
+    a.Usuarios = QStringList{u"ana"_s, u"luis"_s};
 
     // Chat lines: exact host; each line goes to the user its conversation names, even one
     // the last report does not list, and a second line waits behind the first.
@@ -181,12 +183,12 @@ void tst_ListaPuestos::acciones()
     lista.EncolarMensaje(QStringLiteral("hola"), QStringLiteral("pc01"), QStringLiteral("luis"));
     QCOMPARE(int(a.EstadoComando), int(TTareaCliente::CommandState::Message));
     lista.EncolarMensaje(QStringLiteral("sigues?"), QStringLiteral("pc01"), QStringLiteral("marta"));
-    a.ejecutarCiclo();
+    a.runCycle();
     QCOMPARE(a.Comando, QStringLiteral("MSG\tluis\thola"));
-    a.comandoEnviado();
-    a.ejecutarCiclo();
+    a.takeSentMessage();
+    a.runCycle();
     QCOMPARE(a.Comando, QStringLiteral("MSG\tmarta\tsigues?"));
-    a.comandoEnviado();
+    a.takeSentMessage();
     QCOMPARE(int(a.EstadoComando), 0);
 
     // A line written while a log-off waits leaves the log-off and its user alone.
@@ -195,12 +197,12 @@ void tst_ListaPuestos::acciones()
     lista.EncolarMensaje(QStringLiteral("adiós"), QStringLiteral("pc01"), QStringLiteral("luis"));
     QCOMPARE(int(a.EstadoComando), int(TTareaCliente::CommandState::LogOff));
     QCOMPARE(a.UsuarioDestino, QStringLiteral("ana"));
-    a.ejecutarCiclo();
+    a.runCycle();
     QCOMPARE(a.Comando, QStringLiteral("LOGOUT\tana"));
-    a.comandoEnviado();
-    a.ejecutarCiclo();
+    a.takeSentMessage();
+    a.runCycle();
     QCOMPARE(a.Comando, u"MSG\tluis\tadiós"_qs);
-    a.comandoEnviado();
+    a.takeSentMessage();
     a.EstadoComando = TTareaCliente::CommandState::Ping;
 
     // Log-off: a user row the workstation lacks leaves it unchanged; bad positions too.
@@ -272,16 +274,16 @@ void tst_ListaPuestos::ordenesEsperanAlAgente()
     for (const QString &paso : std::as_const(pasos)) {
         const QStringList p = paso.split(u' ');
         if (p[0] == u"apagar")
-            e.ordenarApagado(p[1].toInt());
+            e.orderShutDown(p[1].toInt());
         else if (p[0] == u"cerrar")
-            e.ordenarCierreSesion(p[1]);
+            e.orderLogOff(p[1]);
         else if (p[0] == u"msg")
             e.encolarMensaje(p[1], p[2]);
         else if (p[0] == u"ciclo")
-            e.ejecutarCiclo();
+            e.runCycle();
         else {
             vistos << e.Comando;
-            e.comandoEnviado();
+            e.takeSentMessage();
         }
     }
     QCOMPARE(vistos, llevados);

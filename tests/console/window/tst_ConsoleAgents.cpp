@@ -19,7 +19,7 @@ class tst_ConsoleAgents : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void agentesSimulados();
 };
 

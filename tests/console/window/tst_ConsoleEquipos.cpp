@@ -248,8 +248,8 @@ void tst_ConsoleEquipos::bajaDeVariosPuestosConectados()
     QVERIFY(v.link()->TimerPuestos.isActive());
 
     // The removed agents go on talking and are ignored; the others stay served.
-    const quint64 ciclos = v.lista()->ciclosBomba();
-    QTRY_VERIFY_WITH_TIMEOUT(v.lista()->ciclosBomba() >= ciclos + 3 * 4, 10000);
+    const quint64 ciclos = v.lista()->pumpCycles();
+    QTRY_VERIFY_WITH_TIMEOUT(v.lista()->pumpCycles() >= ciclos + 3 * 4, 10000);
     QCOMPARE(conectados(v), 3);
     pararAgentes(*sim);
 }
@@ -286,8 +286,8 @@ void tst_ConsoleEquipos::bajaDeGrupoConPuestosConectados()
     QCOMPARE(v.rejilla()->numeroPuestos(), 7);
     QCOMPARE(filasDeRejilla(v, 1), 2);
 
-    const quint64 ciclos = v.lista()->ciclosBomba();
-    QTRY_VERIFY_WITH_TIMEOUT(v.lista()->ciclosBomba() >= ciclos + 3 * 7, 10000);
+    const quint64 ciclos = v.lista()->pumpCycles();
+    QTRY_VERIFY_WITH_TIMEOUT(v.lista()->pumpCycles() >= ciclos + 3 * 7, 10000);
     QCOMPARE(conectados(v), 5);
     pararAgentes(*sim);
 }

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTreeWidget>
 
+using namespace Qt::StringLiterals;
+
 // Failures the console meets at its edges: a config.ini that cannot be written, a database
 // that fails while the window loads, a companion program that is not installed. Each is
 // shown to the supervisor, and the window is left whole or closed, never half done.
@@ -96,7 +98,7 @@ void tst_ConsoleFailures::escritorioSinPoderGuardar()
     v.cabeceraRejilla()->resizeSection(0, 260);
     v.PanelDeNavegacionClick();
     bloquearConfig(f);
-    v.menu()->item("RestaurarEscritorioPredeterminado")->trigger();
+    v.menu()->item(u"RestaurarEscritorioPredeterminado"_s)->trigger();
     QCOMPARE(f.mensajes.size(), 1);
     QVERIFY2(f.mensajes.first().startsWith(QStringLiteral("No se ha podido restaurar el escritorio predeterminado")),
              qPrintable(f.mensajes.first()));
@@ -110,7 +112,7 @@ void tst_ConsoleFailures::visorAusente()
 {
     ConsoleFixture f({}, {QStringLiteral("PC01")});
     QVERIFY(f.arrancar());
-    QAction *consola = f.ventana->menu()->item("Consoladecontrolremoto");
+    QAction *consola = f.ventana->menu()->item(u"Consoladecontrolremoto"_s);
     consola->trigger();
     QCOMPARE(f.mensajes.size(), 1);
     QVERIFY2(f.mensajes.first().contains(QStringLiteral("kavrelo")), qPrintable(f.mensajes.first()));

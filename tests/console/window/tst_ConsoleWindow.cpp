@@ -39,6 +39,8 @@
 #include <QWheelEvent>
 #include <QTreeWidget>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QStringList hostsDeRejilla(TFrmMain &v)
@@ -92,7 +94,7 @@ class tst_ConsoleWindow : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void arranqueSinDisposicion();
     void loginCanceladoNoEscribe();
     void disposicionGuardadaYRestaurada();
@@ -131,7 +133,7 @@ void tst_ConsoleWindow::arranqueSinDisposicion()
     // Loading: the supervisor in the status bar, the grid on the root, sorted ascending.
     QCOMPARE(v.panelEstado(0)->text(), QStringLiteral("Operador: ADMIN"));
     QCOMPARE(v.navegacion()->activePage(), int(TFrmMain::kPaginaSupervision));
-    QCOMPARE(hostsDeRejilla(v), (QStringList{"PC01", "PC02", "PC03"}));
+    QCOMPARE(hostsDeRejilla(v), (QStringList{u"PC01"_s, u"PC02"_s, u"PC03"_s}));
     QCOMPARE(v.cabeceraRejilla()->marca(0), 0);
     QCOMPARE(v.arbol(1)->topLevelItem(0)->text(0), QStringLiteral("Todos los grupos"));
     QCOMPARE(v.arbol(1)->topLevelItem(0)->childCount(), 1);
@@ -153,18 +155,18 @@ void tst_ConsoleWindow::arranqueSinDisposicion()
                                   "Floating"})
             QVERIFY2(c.hasKey(QLatin1String(seccion), QLatin1String(clave)), seccion);
     }
-    QVERIFY(c.boolValue("FrmMain", "Maximized", false));
-    QCOMPARE(c.intValue("JvNavegacionUp", "MaximizedCount", 0), 2);
-    QCOMPARE(c.intValue("JvContenidoHeaderStringGrid0", "Width0", 0), 350);
-    QCOMPARE(c.intValue("JvContenidoHeaderStringGrid0", "ColumnSort", -5), 0);
-    QCOMPARE(c.intValue("JvContenidoHeaderStringGrid0", "Sort", -5), 0);
-    QVERIFY(!c.hasSection("JvContenidoStringGrid"));   // read only
+    QVERIFY(c.boolValue(u"FrmMain"_s, u"Maximized"_s, false));
+    QCOMPARE(c.intValue(u"JvNavegacionUp"_s, u"MaximizedCount"_s, 0), 2);
+    QCOMPARE(c.intValue(u"JvContenidoHeaderStringGrid0"_s, u"Width0"_s, 0), 350);
+    QCOMPARE(c.intValue(u"JvContenidoHeaderStringGrid0"_s, u"ColumnSort"_s, -5), 0);
+    QCOMPARE(c.intValue(u"JvContenidoHeaderStringGrid0"_s, u"Sort"_s, -5), 0);
+    QVERIFY(!c.hasSection(u"JvContenidoStringGrid"_s));   // read only
 }
 
 void tst_ConsoleWindow::loginCanceladoNoEscribe()
 {
     ConsoleFixture f({}, {QStringLiteral("PC01")});
-    IniFile(f.config()).writeString("Language", "Language", "1");
+    IniFile(f.config()).writeString(u"Language"_s, u"Language"_s, u"1"_s);
     const QByteArray antes = [&] {
         QFile fichero(f.config());
         fichero.open(QIODevice::ReadOnly);
@@ -185,20 +187,20 @@ void tst_ConsoleWindow::disposicionGuardadaYRestaurada()
     {
         IniFile ini(f.config());
         ini.update([](IniDocument &c) {
-            c.setValue("FrmMain", "Maximized", "0");
-            c.setValue("FrmMain", "Left", "40");
-            c.setValue("FrmMain", "Top", "30");
-            c.setValue("FrmMain", "Width", "1000");
-            c.setValue("FrmMain", "Height", "700");
-            c.setValue("JvNavegacion", "Width", "180");
-            c.setValue("JvAccionesMensajes", "Width", "230");
-            c.setValue("JvMensajes", "Height", "150");
-            c.setValue("JvNavegacionUp", "MaximizedCount", "1");
-            c.setValue("JvStatusBar", "Visible", "0");
-            c.setValue("JvContenidoHeaderStringGrid0", "Width0", "260");
-            c.setValue("JvContenidoHeaderStringGrid0", "Width1", "60");
-            c.setValue("JvContenidoHeaderStringGrid0", "ColumnSort", "0");
-            c.setValue("JvContenidoHeaderStringGrid0", "Sort", "1");
+            c.setValue(u"FrmMain"_s, u"Maximized"_s, u"0"_s);
+            c.setValue(u"FrmMain"_s, u"Left"_s, u"40"_s);
+            c.setValue(u"FrmMain"_s, u"Top"_s, u"30"_s);
+            c.setValue(u"FrmMain"_s, u"Width"_s, u"1000"_s);
+            c.setValue(u"FrmMain"_s, u"Height"_s, u"700"_s);
+            c.setValue(u"JvNavegacion"_s, u"Width"_s, u"180"_s);
+            c.setValue(u"JvAccionesMensajes"_s, u"Width"_s, u"230"_s);
+            c.setValue(u"JvMensajes"_s, u"Height"_s, u"150"_s);
+            c.setValue(u"JvNavegacionUp"_s, u"MaximizedCount"_s, u"1"_s);
+            c.setValue(u"JvStatusBar"_s, u"Visible"_s, u"0"_s);
+            c.setValue(u"JvContenidoHeaderStringGrid0"_s, u"Width0"_s, u"260"_s);
+            c.setValue(u"JvContenidoHeaderStringGrid0"_s, u"Width1"_s, u"60"_s);
+            c.setValue(u"JvContenidoHeaderStringGrid0"_s, u"ColumnSort"_s, u"0"_s);
+            c.setValue(u"JvContenidoHeaderStringGrid0"_s, u"Sort"_s, u"1"_s);
         });
     }
     QVERIFY(f.arrancar());
@@ -210,20 +212,20 @@ void tst_ConsoleWindow::disposicionGuardadaYRestaurada()
     QCOMPARE(v.paneles()->alturaMensajes(), 150);
     QCOMPARE(v.navegacion()->maximizedCount(), 1);
     QVERIFY(v.statusBar()->isHidden());
-    QCOMPARE(v.menu()->imagen("BarraDeEstado"), 11);
+    QCOMPARE(v.menu()->imagen(u"BarraDeEstado"_s), 11);
     QCOMPARE(v.cabeceraRejilla()->sectionSize(0), 260);
     QCOMPARE(v.cabeceraRejilla()->marca(0), 1);   // a stored descending sort stays
 
     v.paneles()->setAnchoNavegacion(200);
     f.cerrar();
     const IniDocument c = leerConfig(f);
-    QVERIFY(!c.boolValue("FrmMain", "Maximized", true));
-    QCOMPARE(c.intValue("FrmMain", "Width", 0), 1000);
-    QCOMPARE(c.intValue("JvNavegacion", "Width", 0), 200);
-    QCOMPARE(c.intValue("JvAccionesMensajes", "Width", 0), 230);
-    QVERIFY(!c.boolValue("JvStatusBar", "Visible", true));
-    QCOMPARE(c.intValue("JvNavegacionUp", "MaximizedCount", 0), 1);
-    QCOMPARE(c.intValue("JvContenidoHeaderStringGrid0", "Sort", 0), 1);
+    QVERIFY(!c.boolValue(u"FrmMain"_s, u"Maximized"_s, true));
+    QCOMPARE(c.intValue(u"FrmMain"_s, u"Width"_s, 0), 1000);
+    QCOMPARE(c.intValue(u"JvNavegacion"_s, u"Width"_s, 0), 200);
+    QCOMPARE(c.intValue(u"JvAccionesMensajes"_s, u"Width"_s, 0), 230);
+    QVERIFY(!c.boolValue(u"JvStatusBar"_s, u"Visible"_s, true));
+    QCOMPARE(c.intValue(u"JvNavegacionUp"_s, u"MaximizedCount"_s, 0), 1);
+    QCOMPARE(c.intValue(u"JvContenidoHeaderStringGrid0"_s, u"Sort"_s, 0), 1);
 
     // A second start reads back what the first wrote.
     f.liberar();
@@ -236,21 +238,21 @@ void tst_ConsoleWindow::navegacionOcultaDesactivaIr()
 {
     ConsoleFixture f({}, {QStringLiteral("PC01")});
     IniFile(f.config()).update([](IniDocument &c) {
-        c.setValue("FrmMain", "Maximized", "1");
-        c.setValue("FrmMain", "Width", "300");
-        c.setValue("JvNavegacion", "Visible", "0");
+        c.setValue(u"FrmMain"_s, u"Maximized"_s, u"1"_s);
+        c.setValue(u"FrmMain"_s, u"Width"_s, u"300"_s);
+        c.setValue(u"JvNavegacion"_s, u"Visible"_s, u"0"_s);
     });
     QVERIFY(f.arrancar());
     TFrmMain &v = *f.ventana;
     QVERIFY(v.isMaximized());   // whatever the stored size
     QVERIFY(!v.paneles()->navegacionVisible());
-    QVERIFY(!v.menu()->item("Equipos")->isEnabled());
-    QVERIFY(!v.menu()->item("Supervision")->isEnabled());
-    QCOMPARE(v.menu()->imagen("PanelDeNavegacion"), 3);
-    v.menu()->item("PanelDeNavegacion")->trigger();
+    QVERIFY(!v.menu()->item(u"Equipos"_s)->isEnabled());
+    QVERIFY(!v.menu()->item(u"Supervision"_s)->isEnabled());
+    QCOMPARE(v.menu()->imagen(u"PanelDeNavegacion"_s), 3);
+    v.menu()->item(u"PanelDeNavegacion"_s)->trigger();
     QVERIFY(v.paneles()->navegacionVisible());
-    QVERIFY(v.menu()->item("Equipos")->isEnabled());
-    QCOMPARE(v.menu()->imagen("PanelDeNavegacion"), 2);
+    QVERIFY(v.menu()->item(u"Equipos"_s)->isEnabled());
+    QCOMPARE(v.menu()->imagen(u"PanelDeNavegacion"_s), 2);
 }
 
 void tst_ConsoleWindow::iconosDeEstado_data()
@@ -272,7 +274,7 @@ void tst_ConsoleWindow::iconosDeEstado()
     QImage rojo(16, 16, QImage::Format_ARGB32);
     rojo.fill(Qt::red);
     QVERIFY(rojo.save(f.home() + QStringLiteral("/icono.png")));
-    IniFile(f.config()).writeString("JvContenidoStringGrid", "Icon1", valor);
+    IniFile(f.config()).writeString(u"JvContenidoStringGrid"_s, u"Icon1"_s, valor);
     QVERIFY(f.arrancar());
     const QImage icono = f.ventana->imagenes().iconoEstado(1).toImage();
     if (delFichero)
@@ -305,13 +307,13 @@ void tst_ConsoleWindow::ordenarPorEquipo()
     QVERIFY(f.arrancar());
     TFrmMain &v = *f.ventana;
     // Byte order: upper case before lower case.
-    QCOMPARE(hostsDeRejilla(v), (QStringList{"B1", "a3", "b2"}));
+    QCOMPARE(hostsDeRejilla(v), (QStringList{u"B1"_s, u"a3"_s, u"b2"_s}));
     v.JvContenidoHeaderStringGridSectionClick(0);
     QCOMPARE(v.cabeceraRejilla()->marca(0), 1);
-    QCOMPARE(hostsDeRejilla(v), (QStringList{"b2", "a3", "B1"}));
+    QCOMPARE(hostsDeRejilla(v), (QStringList{u"b2"_s, u"a3"_s, u"B1"_s}));
     v.JvContenidoHeaderStringGridSectionClick(0);
     QCOMPARE(v.cabeceraRejilla()->marca(0), 0);
-    QCOMPARE(hostsDeRejilla(v), (QStringList{"B1", "a3", "b2"}));
+    QCOMPARE(hostsDeRejilla(v), (QStringList{u"B1"_s, u"a3"_s, u"b2"_s}));
     // Every entry's Fila follows its row.
     const auto tabla = v.lista()->locked();
     for (int r = 1; r <= 3; ++r)
@@ -340,7 +342,7 @@ void tst_ConsoleWindow::seleccionPorNodo()
     // Another node keeps a selection of its own; coming back restores this one.
     QTreeWidgetItem *raiz = v.arbol(1)->topLevelItem(0);
     v.arbol(1)->setCurrentItem(raiz->child(0));
-    QCOMPARE(hostsDeRejilla(v), (QStringList{"PC01", "PC02"}));
+    QCOMPARE(hostsDeRejilla(v), (QStringList{u"PC01"_s, u"PC02"_s}));
     QVERIFY(g.filasSeleccionadas().isEmpty());
     clic(2);
     v.arbol(1)->setCurrentItem(raiz);
@@ -365,11 +367,11 @@ void tst_ConsoleWindow::filtroPorGrupo()
     QTreeWidgetItem *raiz = v.arbol(1)->topLevelItem(0);
     QCOMPARE(raiz->childCount(), 3);
     v.arbol(1)->setCurrentItem(raiz->child(1));
-    QCOMPARE(hostsDeRejilla(v), (QStringList{"PC01", "PC02"}));
+    QCOMPARE(hostsDeRejilla(v), (QStringList{u"PC01"_s, u"PC02"_s}));
     v.arbol(1)->setCurrentItem(raiz->child(2));
-    QCOMPARE(hostsDeRejilla(v), QStringList{"PC03"});
+    QCOMPARE(hostsDeRejilla(v), QStringList{u"PC03"_s});
     const auto tabla = v.lista()->locked();
-    QCOMPARE(tabla.buscarHost(QStringLiteral("PC01"))->Fila, -1);
+    QCOMPARE(tabla.findHost(QStringLiteral("PC01"))->Fila, -1);
 }
 
 void tst_ConsoleWindow::listaDeEquiposOrdenada()
@@ -378,24 +380,24 @@ void tst_ConsoleWindow::listaDeEquiposOrdenada()
                      {QStringLiteral("PC01")});
     QVERIFY(f.arrancar());
     TFrmMain &v = *f.ventana;
-    v.menu()->item("Equipos")->trigger();
+    v.menu()->item(u"Equipos"_s)->trigger();
     WorkstationList &l = *v.listaPuestos();
     QVERIFY(l.isVisible());
     QVERIFY(!v.rejilla()->isVisible());
     // Default mark 0 on column 0 (the default desktop): descending, case ignored.
-    QCOMPARE(l.captions(), (QStringList{"  PC03", "  pc02", "  PC01"}));
+    QCOMPARE(l.captions(), (QStringList{u"  PC03"_s, u"  pc02"_s, u"  PC01"_s}));
     l.JvContenidoListViewColumnClick(1);
     QCOMPARE(l.cabecera().marca(1), 1);
     QCOMPARE(l.cabecera().marca(0), -1);
     // Ascending on Grupo: no group (a single space) first.
-    QCOMPARE(l.captions(), (QStringList{"  PC01", "  PC03", "  pc02"}));
+    QCOMPARE(l.captions(), (QStringList{u"  PC01"_s, u"  PC03"_s, u"  pc02"_s}));
     QCOMPARE(l.topLevelItem(0)->text(1), QStringLiteral(" "));
     l.JvContenidoListViewColumnClick(1);
     QCOMPARE(l.cabecera().marca(1), 0);
-    QCOMPARE(l.captions(), (QStringList{"  pc02", "  PC03", "  PC01"}));
+    QCOMPARE(l.captions(), (QStringList{u"  pc02"_s, u"  PC03"_s, u"  PC01"_s}));
     // Group node of the first tree: only its workstations.
     v.arbol(0)->setCurrentItem(v.arbol(0)->topLevelItem(0)->child(1));
-    QCOMPARE(l.captions(), QStringList{"  PC03"});
+    QCOMPARE(l.captions(), QStringList{u"  PC03"_s});
     QCOMPARE(l.topLevelItem(0)->data(0, WorkstationList::kRolId).toInt(), 2);
 }
 
@@ -421,7 +423,7 @@ void tst_ConsoleWindow::repintaSoloLaFilaDelAgente()
     {
         const auto tabla = v.lista()->locked();
         const TTareaCliente *e = g.entradaDeFila(tabla, 3);
-        QCOMPARE(e->Usuarios, (QStringList{"ana", "luis"}));
+        QCOMPARE(e->Usuarios, (QStringList{u"ana"_s, u"luis"_s}));
         QCOMPARE(e->Etiqueta, QStringLiteral("Aula 2"));
     }
     // A chat line reaches the conversation queue at the workstation timer's tick.
@@ -430,13 +432,13 @@ void tst_ConsoleWindow::repintaSoloLaFilaDelAgente()
     v.link()->TimerPuestosTimer();
     QTreeWidget *cola = v.colaMensajes()->JvListViewMensajes();
     QCOMPARE(cola->topLevelItemCount(), 1);
-    QCOMPARE(TFrmColaMensajes::Pendientes(cola->topLevelItem(0)), QStringList{"hola"});
+    QCOMPARE(TFrmColaMensajes::Pendientes(cola->topLevelItem(0)), QStringList{u"hola"_s});
     // An agent that ends its line with CR: the queue keeps what it sent, the conversation
     // window shows the line without the break.
     agente.write("PC03\tAula 2\tMSG\tana\tadi\xc3\xb3s\r");
     QVERIFY(agente.waitForReadyRead(5000));
     v.link()->TimerPuestosTimer();
-    QCOMPARE(TFrmColaMensajes::Pendientes(cola->topLevelItem(0)), (QStringList{"hola", u"adiós\r"_qs}));
+    QCOMPARE(TFrmColaMensajes::Pendientes(cola->topLevelItem(0)), (QStringList{u"hola"_s, u"adiós\r"_qs}));
     v.colaMensajes()->AbrirEntrada(cola->topLevelItem(0));
     QCOMPARE(v.colaMensajes()->Conversaciones().size(), 1);
     TFrmMen *ventana = v.colaMensajes()->Conversaciones().first();
@@ -510,7 +512,7 @@ void tst_ConsoleWindow::barrasDeAcciones()
     QCOMPARE(p.barra(0)->caption(), QStringLiteral("Acciones de sesión"));
     QVERIFY(p.barra(3)->isHidden());
     const QPointer<ActionBar> primera = p.barra(0);
-    v.menu()->item("Equipos")->trigger();
+    v.menu()->item(u"Equipos"_s)->trigger();
     // The bars are made again for the page.
     QVERIFY(primera.isNull());
     QCOMPARE(p.barra(0)->caption(), QStringLiteral("Acciones de equipos"));
@@ -528,10 +530,10 @@ void tst_ConsoleWindow::barrasDeAcciones()
     QCOMPARE(p.barraDesplazamiento()->maximum(), 2 + 13 + 2);
     p.barraDesplazamiento()->setValue(2);
     QVERIFY(p.barra(0)->cabeceraDesplazada());
-    QCOMPARE(p.barra(0)->sizeHint().height(), 12 * ActionBar::kAlturaItem + 2 * ActionBar::kMargen);
+    QCOMPARE(p.barra(0)->sizeHint().height(), 12 * 23 + 2 * 5);
     p.barraDesplazamiento()->setValue(0);
     p.barra(0)->setCollapsed(true);
-    QCOMPARE(p.barra(0)->colorCuerpo(), ActionBar::kCuerpoPlegado);
+    QCOMPARE(p.barra(0)->colorCuerpo(), QColor(128, 128, 128));
     p.barra(1)->setCollapsed(true);
     QTRY_VERIFY(!p.barraDesplazamiento()->isVisible());
 }
@@ -546,10 +548,10 @@ void tst_ConsoleWindow::anclajeDeLaCola()
     QVERIFY(m.flotando());
     QVERIFY(v.colaMensajes()->isWindow());
     QVERIFY(m.zonaAnclaje()->isVisible());
-    QCOMPARE(v.paneles()->alturaMensajes(), ConversationsPanel::kAlturaMinima);
+    QCOMPARE(v.paneles()->alturaMensajes(), 50);
     QVERIFY(!v.paneles()->derecho()->handle(1)->isEnabled());
     auto *enlace = m.findChild<QLabel *>(QStringLiteral("JvMensajesAnclajeLabel"));
-    emit enlace->linkActivated(QStringLiteral("#"));
+    Q_EMIT enlace->linkActivated(QStringLiteral("#"));
     QVERIFY(!m.flotando());
     QVERIFY(!v.colaMensajes()->isWindow());
     QVERIFY(m.zonaAnclaje()->isHidden());
@@ -582,7 +584,7 @@ void tst_ConsoleWindow::anclajeDeLaCola()
     // The queue's own closing hides the conversations panel.
     v.colaMensajes()->close();
     QVERIFY(!v.paneles()->mensajesVisible());
-    QCOMPARE(v.menu()->imagen("Mensajes"), 9);
+    QCOMPARE(v.menu()->imagen(u"Mensajes"_s), 9);
 }
 
 void tst_ConsoleWindow::tamanoMinimoDeLaVentana()
@@ -595,11 +597,11 @@ void tst_ConsoleWindow::tamanoMinimoDeLaVentana()
     v.paneles()->setAnchoDerecho(120);
     const int ancho = ResizeRules::anchoMinimo(v.medidas());
     QVERIFY(ancho < 780);
-    QCOMPARE(v.minimumSize(), QSize(ancho, ResizeRules::kMinAltura));
+    QCOMPARE(v.minimumSize(), QSize(ancho, 300));
 
     // Smaller than the rules allow: refused down to the minimum.
     v.resize(300, 200);
-    QTRY_COMPARE(v.size(), QSize(ancho, ResizeRules::kMinAltura));
+    QTRY_COMPARE(v.size(), QSize(ancho, 300));
 
     // A wider grid section puts the window below its minimum: it may grow, not shrink.
     v.cabeceraRejilla()->resizeSection(0, v.cabeceraRejilla()->sectionSize(0) + 40);
@@ -673,13 +675,13 @@ void tst_ConsoleWindow::menusXp()
         menu->setActiveAction(activo);
         const QImage imagen = menu->grab().toImage();
         const QRect resaltado = menu->actionGeometry(activo);
-        QCOMPARE(imagen.pixelColor(resaltado.right() - 4, resaltado.center().y()), XpMenuStyle::kResaltado);
+        QCOMPARE(imagen.pixelColor(resaltado.right() - 4, resaltado.center().y()), QColor(193, 210, 238));
         const QRect ultimo = menu->actionGeometry(menu->actions().last());
         const int y = ultimo.center().y();
-        QCOMPARE(imagen.pixelColor(ultimo.right() - 4, y), XpMenuStyle::kFondo);
+        QCOMPARE(imagen.pixelColor(ultimo.right() - 4, y), QColor(252, 252, 249));
         const QColor claro = imagen.pixelColor(ultimo.left() + 1, y);
         const QColor oscuro = imagen.pixelColor(ultimo.left() + XpMenuStyle::kColumnaImagen - 1, y);
-        QVERIFY2(oscuro.red() + 20 < claro.red(), qPrintable(claro.name() + " " + oscuro.name()));
+        QVERIFY2(oscuro.red() + 20 < claro.red(), qPrintable(claro.name() + u" "_s + oscuro.name()));
     }
 
     // Opening a menu leaves no panel header highlighted.
@@ -688,7 +690,7 @@ void tst_ConsoleWindow::menusXp()
     v.rejilla()->setFocus();
     auto *cabecera = v.findChild<GradientHeader *>(QStringLiteral("JvContenidoHeader"));
     QTRY_VERIFY(cabecera->resaltado());
-    emit v.menu()->menu(QStringLiteral("Ver"))->aboutToShow();
+    Q_EMIT v.menu()->menu(QStringLiteral("Ver"))->aboutToShow();
     QVERIFY(!cabecera->resaltado());
 }
 
@@ -768,9 +770,9 @@ void tst_ConsoleWindow::panelesOcultosConservanSuAncho()
     ocultar();
     f.cerrar();
     const IniDocument c = leerConfig(f);
-    QVERIFY(!c.boolValue("JvNavegacion", "Visible", true));
-    QCOMPARE(c.intValue("JvNavegacion", "Width", 0), 230);
-    QCOMPARE(c.intValue("JvAccionesMensajes", "Width", 0), derecho);
+    QVERIFY(!c.boolValue(u"JvNavegacion"_s, u"Visible"_s, true));
+    QCOMPARE(c.intValue(u"JvNavegacion"_s, u"Width"_s, 0), 230);
+    QCOMPARE(c.intValue(u"JvAccionesMensajes"_s, u"Width"_s, 0), derecho);
     f.liberar();
     QVERIFY(f.arrancar());
     v = f.ventana.get();
@@ -796,14 +798,14 @@ void tst_ConsoleWindow::panelesOcultosConservanSuAncho()
 void tst_ConsoleWindow::paginaActivaNoCambiaNada()
 {
     ConsoleFixture f({}, {QStringLiteral("PC01")});
-    IniFile(f.config()).writeString("JvContenidoHeaderStringGrid0", "Width0", "260");
+    IniFile(f.config()).writeString(u"JvContenidoHeaderStringGrid0"_s, u"Width0"_s, u"260"_s);
     QVERIFY(f.arrancar());
     TFrmMain &v = *f.ventana;
     QCOMPARE(v.navegacion()->activePage(), int(TFrmMain::kPaginaSupervision));
     QCOMPARE(v.cabeceraRejilla()->sectionSize(0), 260);
     v.cabeceraRejilla()->resizeSection(0, 300);   // as a drag leaves it
     const QPointer<ActionBar> barra = v.panelAcciones()->barra(0);
-    v.menu()->item("Supervision")->trigger();
+    v.menu()->item(u"Supervision"_s)->trigger();
     QCOMPARE(v.cabeceraRejilla()->sectionSize(0), 300);
     QVERIFY(!barra.isNull());
     QToolButton *boton = v.navegacion()->button(TFrmMain::kPaginaSupervision);
@@ -887,7 +889,7 @@ void tst_ConsoleWindow::marcaEnBarraDesplazada()
     QTest::keyClick(barras, Qt::Key_Down);
     QCOMPARE(b0.marca(), 1);   // the first item on screen
     QTest::keyClick(barras, Qt::Key_Return);
-    QCOMPARE(ejecutadas, QStringList{"item 2"});
+    QCOMPARE(ejecutadas, QStringList{u"item 2"_s});
     QVERIFY(!b0.collapsed());
     QTest::keyClick(barras, Qt::Key_Down);
     QCOMPARE(b0.marca(), 2);
@@ -895,7 +897,7 @@ void tst_ConsoleWindow::marcaEnBarraDesplazada()
     p.barraDesplazamiento()->setValue(4);
     QCOMPARE(b0.marca(), 1);
     QTest::keyClick(barras, Qt::Key_Return);
-    QCOMPARE(ejecutadas, (QStringList{"item 2", "item 3"}));
+    QCOMPARE(ejecutadas, (QStringList{u"item 2"_s, u"item 3"_s}));
     // Up from the first line wraps to the last line on screen: the last bar's second item (the
     // group's two actions are offered).
     QTest::keyClick(barras, Qt::Key_Up);

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The console's data module over a fresh SQLite database with the console's schema.
@@ -94,7 +96,7 @@ void tst_DbWorkstationStore::rows()
     QStringList hosts;
     for (const WorkstationRow &r : all)
         hosts << r.host + u'/' + r.groupName;
-    QCOMPARE(hosts, (QStringList{"pc01/Aula 1", "huerfano/", "sin grupo/", "pc01/"}));
+    QCOMPARE(hosts, (QStringList{u"pc01/Aula 1"_s, u"huerfano/"_s, u"sin grupo/"_s, u"pc01/"_s}));
 
     // Through the table: the second pc01 row takes the first one's values.
     ListaPuestos lista{store};

@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Entrada : TTareaCliente
@@ -41,7 +43,7 @@ class tst_GridRowPainter : public QObject
 
     QFont m_fuente{QStringLiteral("DejaVu Sans"), 9};
 
-private slots:
+private Q_SLOTS:
     void filaSinConexion();
     void dosUsuarios();
     void camposVacios();
@@ -56,7 +58,7 @@ void tst_GridRowPainter::filaSinConexion()
     const Entrada e(false, {QStringLiteral("ana\tWord\tC:\\w.exe\tDoc")});
     QCOMPARE(GridRowPainter::alturaFila(e), 20);
     const auto ts = GridRowPainter::columna0(e, m_fuente, 300);
-    QCOMPARE(textos(ts), QStringList{"PC07"});
+    QCOMPARE(textos(ts), QStringList{u"PC07"_s});
     QVERIFY(ts.first().negrita);
     QCOMPARE(ts.first().pos, QPoint(5, 2));
 }
@@ -66,15 +68,15 @@ void tst_GridRowPainter::dosUsuarios()
     const Entrada e(true, {QStringLiteral("ana\tWord\tC:\\w.exe\tDoc1"), QStringLiteral("luis\tCalc\tC:\\c.exe\tHoja")});
     QCOMPARE(GridRowPainter::alturaFila(e), 180);
     const auto ts = GridRowPainter::columna0(e, m_fuente, 400);
-    QCOMPARE(textos(ts), (QStringList{"PC07", "( Aula 3 )",
-                                      "Usuario : ", "ana", "Aplicación activa : Word", "Ruta : C:\\w.exe", "Título : Doc1",
-                                      "Usuario : ", "luis", "Aplicación activa : Calc", "Ruta : C:\\c.exe", "Título : Hoja"}));
+    QCOMPARE(textos(ts), (QStringList{u"PC07"_s, u"( Aula 3 )"_s,
+                                      u"Usuario : "_s, u"ana"_s, u"Aplicación activa : Word"_s, u"Ruta : C:\\w.exe"_s, u"Título : Doc1"_s,
+                                      u"Usuario : "_s, u"luis"_s, u"Aplicación activa : Calc"_s, u"Ruta : C:\\c.exe"_s, u"Título : Hoja"_s}));
     QFont negrita = m_fuente;
     negrita.setBold(true);
     // The label follows the host 5 pixels further; the user name is bold after its label.
-    QCOMPARE(ts.at(1).pos.x(), 5 + QFontMetrics(negrita).horizontalAdvance("PC07") + 5);
+    QCOMPARE(ts.at(1).pos.x(), 5 + QFontMetrics(negrita).horizontalAdvance(u"PC07"_s) + 5);
     QVERIFY(ts.at(3).negrita && !ts.at(2).negrita);
-    QCOMPARE(ts.at(3).pos.x(), 5 + QFontMetrics(m_fuente).horizontalAdvance("Usuario : "));
+    QCOMPARE(ts.at(3).pos.x(), 5 + QFontMetrics(m_fuente).horizontalAdvance(u"Usuario : "_s));
     // Lines go down by the text height + 2, blocks by 10 more; both blocks fit the row.
     const int paso = ts.at(4).pos.y() - ts.at(2).pos.y();
     QCOMPARE(ts.at(5).pos.y() - ts.at(4).pos.y(), paso);
@@ -86,12 +88,12 @@ void tst_GridRowPainter::camposVacios()
 {
     const Entrada e(true, {QStringLiteral("ana\t\t\t")});
     const QStringList t = textos(GridRowPainter::columna0(e, m_fuente, 400));
-    QVERIFY(t.contains("Aplicación activa : Desconocida"));
-    QVERIFY(t.contains("Ruta : Desconocida"));
-    QVERIFY(t.contains("Título : Desconocido"));
+    QVERIFY(t.contains(u"Aplicación activa : Desconocida"_s));
+    QVERIFY(t.contains(u"Ruta : Desconocida"_s));
+    QVERIFY(t.contains(u"Título : Desconocido"_s));
     // The title is everything after the third TAB.
-    QCOMPARE(GridRowPainter::camposSesion("a\tb\tc\td\te"), (QStringList{"a", "b", "c", "d\te"}));
-    QCOMPARE(GridRowPainter::camposSesion("a\tb"), (QStringList{"a", "b", "", ""}));
+    QCOMPARE(GridRowPainter::camposSesion(u"a\tb\tc\td\te"_s), (QStringList{u"a"_s, u"b"_s, u"c"_s, u"d\te"_s}));
+    QCOMPARE(GridRowPainter::camposSesion(u"a\tb"_s), (QStringList{u"a"_s, u"b"_s, u""_s, u""_s}));
 }
 
 void tst_GridRowPainter::recortar_data()
@@ -117,7 +119,7 @@ void tst_GridRowPainter::recortar()
         QCOMPARE(r, valor);
         return;
     }
-    QVERIFY(r.endsWith("..."));
+    QVERIFY(r.endsWith(u"..."_s));
     const QString tomado = r.chopped(3);
     QVERIFY(valor.startsWith(tomado));
     // The last character taken is the one that passed the limit.
@@ -136,7 +138,7 @@ void tst_GridRowPainter::iconos_data()
     QTest::addColumn<QList<int>>("ys");
     QTest::newRow("not connected") << false << QStringList{} << QList<int>{1} << QList<int>{2};
     QTest::newRow("connected, nobody") << true << QStringList{} << QList<int>{0} << QList<int>{2};
-    QTest::newRow("session") << true << QStringList{"ana\ta\tb\tc"} << QList<int>{0, 5} << QList<int>{6, 28};
+    QTest::newRow("session") << true << QStringList{u"ana\ta\tb\tc"_s} << QList<int>{0, 5} << QList<int>{6, 28};
 }
 
 void tst_GridRowPainter::iconos()

@@ -30,7 +30,7 @@ class tst_ResizeRules : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void anchoMinimo_data();
     void anchoMinimo();
     void altoMinimo_data();

@@ -24,7 +24,7 @@ class tst_SingleInstance : public QObject
         return e;
     }
 
-private slots:
+private Q_SLOTS:
     void dentroDelProceso()
     {
         const QString ruta = m_dir.filePath(QStringLiteral("a.lock"));

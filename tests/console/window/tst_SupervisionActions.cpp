@@ -232,7 +232,7 @@ bool tst_SupervisionActions::conectados(const QStringList &hosts, int usuarios)
     const auto listos = [&] {
         const auto tabla = v().lista()->locked();
         for (const QString &host : hosts) {
-            const TTareaCliente *e = tabla.buscarHost(host);
+            const TTareaCliente *e = tabla.findHost(host);
             if (!e || e->SinConexion || e->Usuarios.size() != usuarios)
                 return false;
         }
@@ -265,7 +265,7 @@ void tst_SupervisionActions::seleccionar(const QStringList &hosts)
 TTareaCliente::CommandState tst_SupervisionActions::estado(const QString &host)
 {
     const auto tabla = v().lista()->locked();
-    return tabla.buscarHost(host)->EstadoComando;
+    return tabla.findHost(host)->EstadoComando;
 }
 
 // The six commands in the bars and the menu, and their offer following the selection.
@@ -388,8 +388,8 @@ void tst_SupervisionActions::apagarGrupoEsperaAlPuestoSinConexion()
                                                                             QStringLiteral("PC02: OFF 1, off for 600 s")}),
                               10000);
     // PC03 stays silent past the missed-cycle limit; its order waits for it.
-    const quint64 ciclos = v().lista()->ciclosBomba();
-    QTRY_VERIFY_WITH_TIMEOUT(v().lista()->ciclosBomba() >= ciclos + 4 * (TTareaCliente::kLimiteFallos + 2), 30000);
+    const quint64 ciclos = v().lista()->pumpCycles();
+    QTRY_VERIFY_WITH_TIMEOUT(v().lista()->pumpCycles() >= ciclos + 4 * (TTareaCliente::kMaxFailures + 2), 30000);
     QCOMPARE(estado(QStringLiteral("PC03")), TTareaCliente::CommandState::ShutDown);
     auto tarde = agentes(3, 1);
     QVERIFY(tarde);
@@ -407,7 +407,7 @@ void tst_SupervisionActions::cerrarSesionDelUsuarioElegido()
     QVERIFY(conectados({QStringLiteral("PC01")}, 2));
     const QStringList usuarios = [&] {
         const auto tabla = v().lista()->locked();
-        return tabla.buscarHost(QStringLiteral("PC01"))->Usuarios;
+        return tabla.findHost(QStringLiteral("PC01"))->Usuarios;
     }();
     seleccionar({QStringLiteral("PC01")});
     QStringList filas;
@@ -426,7 +426,7 @@ void tst_SupervisionActions::cerrarSesionDelUsuarioElegido()
     // The other user's session goes on: the next report lists only that one.
     QVERIFY(conectados({QStringLiteral("PC01")}, 1));
     const auto tabla = v().lista()->locked();
-    QCOMPARE(tabla.buscarHost(QStringLiteral("PC01"))->Usuarios, QStringList{usuarios[0]});
+    QCOMPARE(tabla.findHost(QStringLiteral("PC01"))->Usuarios, QStringList{usuarios[0]});
 }
 
 // A conversation started from the action opens its window; a line sent there reaches the
@@ -439,7 +439,7 @@ void tst_SupervisionActions::conversacionHastaElAgente()
     QVERIFY(conectados({QStringLiteral("PC01")}, 2));
     const auto [id, usuario] = [&] {
         const auto tabla = v().lista()->locked();
-        const TTareaCliente *e = tabla.buscarHost(QStringLiteral("PC01"));
+        const TTareaCliente *e = tabla.findHost(QStringLiteral("PC01"));
         return std::pair{e->IdPuesto, e->Usuarios.at(1)};
     }();
     seleccionar({QStringLiteral("PC01")});

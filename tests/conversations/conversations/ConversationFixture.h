@@ -51,10 +51,10 @@ inline QString transcript(const QWidget *window)
 }
 
 // The transcript a list of (header, text) pairs gives.
-inline QString lines(std::initializer_list<std::pair<const char *, QString>> entries)
+inline QString lines(std::initializer_list<std::pair<QString, QString>> entries)
 {
     QStringList out;
     for (const auto &[header, text] : entries)
-        out << QString::fromUtf8(header) << text;
+        out << header << text;
     return out.join(QLatin1Char('\n'));
 }

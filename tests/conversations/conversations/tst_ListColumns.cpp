@@ -8,13 +8,15 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using namespace Qt::StringLiterals;
+
 class tst_ListColumns : public QObject
 {
     Q_OBJECT
 
     QTemporaryDir m_dir;
 
-    QString iniPath() const { return m_dir.filePath("config.ini"); }
+    QString iniPath() const { return m_dir.filePath(u"config.ini"_s); }
     void writeIni(const QByteArray &text)
     {
         QFile file(iniPath());
@@ -44,7 +46,7 @@ class tst_ListColumns : public QObject
             list.header()->resizeSection(column, 75);
     }
 
-private slots:
+private Q_SLOTS:
     void init() { QFile::remove(iniPath()); }
 
     void reading_data()
@@ -86,15 +88,15 @@ private slots:
         list.header()->resizeSection(2, 33);
         IniFile ini(iniPath());
         ListColumns::GuardarColumnas(ini, &list);
-        QCOMPARE(ini.readInteger("JvListViewMensajes0", "Width0", 0), 75);
-        QCOMPARE(ini.readInteger("JvListViewMensajes0", "Width2", 0), 33);
-        QCOMPARE(ini.readInteger("JvListViewMensajes0", "ColumnSort", -9), 1);
-        QCOMPARE(ini.readInteger("JvListViewMensajes0", "Sort", -9), 0);
+        QCOMPARE(ini.readInteger(u"JvListViewMensajes0"_s, u"Width0"_s, 0), 75);
+        QCOMPARE(ini.readInteger(u"JvListViewMensajes0"_s, u"Width2"_s, 0), 33);
+        QCOMPARE(ini.readInteger(u"JvListViewMensajes0"_s, u"ColumnSort"_s, -9), 1);
+        QCOMPARE(ini.readInteger(u"JvListViewMensajes0"_s, u"Sort"_s, -9), 0);
 
         ListColumns::setSortMark(list.header(), 2, 1);
         ListColumns::GuardarColumnas(ini, &list);
-        QCOMPARE(ini.readInteger("JvListViewMensajes0", "ColumnSort", -9), 2);
-        QCOMPARE(ini.readInteger("JvListViewMensajes0", "Sort", -9), 1);
+        QCOMPARE(ini.readInteger(u"JvListViewMensajes0"_s, u"ColumnSort"_s, -9), 2);
+        QCOMPARE(ini.readInteger(u"JvListViewMensajes0"_s, u"Sort"_s, -9), 1);
 
         // A round trip through a fresh list gives the same layout.
         QTreeWidget again;
@@ -114,8 +116,8 @@ private slots:
         ListColumns::LeerColumnas(ini, list.header());
         QCOMPARE(list.header()->sectionSize(0), 350);
         ListColumns::GuardarColumnas(ini, list.header());
-        QVERIFY(!ini.sectionExists("JvListViewMensajes0"));
-        QCOMPARE(ini.readInteger("JvContenidoHeaderStringGrid0", "Width1", 0), 50);
+        QVERIFY(!ini.sectionExists(u"JvListViewMensajes0"_s));
+        QCOMPARE(ini.readInteger(u"JvContenidoHeaderStringGrid0"_s, u"Width1"_s, 0), 50);
     }
 };
 

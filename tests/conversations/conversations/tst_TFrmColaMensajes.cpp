@@ -17,6 +17,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Sent
@@ -71,7 +73,7 @@ class tst_TFrmColaMensajes : public QObject
     }
     QString hora() const { return TFrmColaMensajes::textoHora(m_now); }
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         m_home = std::make_unique<ProgramFolderFixture>();
@@ -105,21 +107,21 @@ private slots:
         QStringList items;
         for (QAction *action : menu->actions())
             items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(items, (QStringList{"Conversar", "-", QString::fromUtf8("BorrarConversación"),
-                                     "Borrar todas las conversaciones"}));
+        QCOMPARE(items, (QStringList{u"Conversar"_s, u"-"_s, QString::fromUtf8("BorrarConversación"),
+                                     u"Borrar todas las conversaciones"_s}));
     }
 
     void threeLinesFromAWorkstationWithoutWindow()
     {
         for (const char *line : {"uno", "dos", "tres"})
-            m_cola->MensajeRecibido(7, "PC07", QString::fromUtf8(line), "ana");
+            m_cola->MensajeRecibido(7, u"PC07"_s, QString::fromUtf8(line), u"ana"_s);
         QCOMPARE(lista()->topLevelItemCount(), 1);
         QTreeWidgetItem *e = entry(0);
         QCOMPARE(e->text(0), QStringLiteral("PC07"));
         QCOMPARE(e->text(1), QStringLiteral("ana"));
         QCOMPARE(e->text(2), hora());
         QCOMPARE(TFrmColaMensajes::IdPuestoDe(e), 7);
-        QCOMPARE(TFrmColaMensajes::Pendientes(e), (QStringList{"uno", "dos", "tres"}));
+        QCOMPARE(TFrmColaMensajes::Pendientes(e), (QStringList{u"uno"_s, u"dos"_s, u"tres"_s}));
         QCOMPARE(TFrmColaMensajes::Parpadeo(e), 120);
         QVERIFY(m_cola->Conversaciones().isEmpty());
 
@@ -140,11 +142,11 @@ private slots:
         select(e);
         trigger("ToolButtonConversar");
         QCOMPARE(m_cola->Conversaciones().size(), 1);
-        TFrmMen *ventana = m_cola->BuscarConversacion(7, "ana");
+        TFrmMen *ventana = m_cola->BuscarConversacion(7, u"ana"_s);
         QVERIFY(ventana && ventana->isVisible());
         QCOMPARE(ventana->windowTitle(), QStringLiteral("PC07  ( ana)"));
         QCOMPARE(child<QLabel>(ventana, "lbl_ID")->text(), QStringLiteral("ana"));
-        QCOMPARE(transcript(ventana), lines({{"Recibido", "uno"}, {"Recibido", "dos"}, {"Recibido", "tres"}}));
+        QCOMPARE(transcript(ventana), lines({{u"Recibido"_s, u"uno"_s}, {u"Recibido"_s, u"dos"_s}, {u"Recibido"_s, u"tres"_s}}));
         QVERIFY(TFrmColaMensajes::Pendientes(e).isEmpty());
 
         // Opening again shows the same window without repeating the lines.
@@ -152,12 +154,12 @@ private slots:
         lista()->itemDoubleClicked(e, 0);
         QCOMPARE(m_cola->Conversaciones().size(), 1);
         QVERIFY(ventana->isVisible());
-        QCOMPARE(transcript(ventana), lines({{"Recibido", "uno"}, {"Recibido", "dos"}, {"Recibido", "tres"}}));
+        QCOMPARE(transcript(ventana), lines({{u"Recibido"_s, u"uno"_s}, {u"Recibido"_s, u"dos"_s}, {u"Recibido"_s, u"tres"_s}}));
     }
 
     void openingStopsTheBlink()
     {
-        m_cola->MensajeRecibido(7, "PC07", "hola", "ana");
+        m_cola->MensajeRecibido(7, u"PC07"_s, u"hola"_s, u"ana"_s);
         tick(3);
         QCOMPARE(TFrmColaMensajes::Imagen(entry(0)), 1);
         select(entry(0));
@@ -165,10 +167,10 @@ private slots:
         QCOMPARE(TFrmColaMensajes::Parpadeo(entry(0)), 0);
         QCOMPARE(TFrmColaMensajes::Imagen(entry(0)), 0);
         // Without a selection "Conversar" does nothing.
-        m_cola->BuscarConversacion(7, "ana")->close();
+        m_cola->BuscarConversacion(7, u"ana"_s)->close();
         select(nullptr);
         trigger("Conversar");
-        QVERIFY(!m_cola->BuscarConversacion(7, "ana")->isVisible());
+        QVERIFY(!m_cola->BuscarConversacion(7, u"ana"_s)->isVisible());
     }
 
     void lineForAnOpenConversation_data()
@@ -180,8 +182,8 @@ private slots:
     void lineForAnOpenConversation()
     {
         QFETCH(bool, shown);
-        m_cola->AbrirEntrada(m_cola->AnadirConversacion(3, "PC03", false, std::nullopt, "luis"));
-        TFrmMen *ventana = m_cola->BuscarConversacion(3, "luis");
+        m_cola->AbrirEntrada(m_cola->AnadirConversacion(3, u"PC03"_s, false, std::nullopt, u"luis"_s));
+        TFrmMen *ventana = m_cola->BuscarConversacion(3, u"luis"_s);
         QVERIFY(ventana && ventana->isVisible());
         if (!shown) {
             QVERIFY(QTest::qWaitForWindowActive(ventana));
@@ -190,59 +192,59 @@ private slots:
         QCOMPARE(ventana->isVisible(), shown);
 
         m_now = QTime(10, 30, 15);
-        m_cola->MensajeRecibido(3, "PC03", "buenas", "luis");
+        m_cola->MensajeRecibido(3, u"PC03"_s, u"buenas"_s, u"luis"_s);
         QCOMPARE(lista()->topLevelItemCount(), 1);
         QCOMPARE(entry(0)->text(2), hora());
         // The line goes straight into the window, never into the entry.
         QVERIFY(TFrmColaMensajes::Pendientes(entry(0)).isEmpty());
-        QCOMPARE(transcript(ventana), lines({{"Recibido", "buenas"}}));
+        QCOMPARE(transcript(ventana), lines({{u"Recibido"_s, u"buenas"_s}}));
         QCOMPARE(TFrmColaMensajes::Parpadeo(entry(0)), shown ? 0 : 120);
 
         // Reopening a hidden conversation shows the same transcript, once.
         m_cola->AbrirEntrada(entry(0));
         QVERIFY(ventana->isVisible());
-        QCOMPARE(transcript(ventana), lines({{"Recibido", "buenas"}}));
+        QCOMPARE(transcript(ventana), lines({{u"Recibido"_s, u"buenas"_s}}));
     }
 
     // Users of one workstation share its entry, yet each line is shown in the window of the
     // user who wrote it, and an answer from that window goes back to that user.
     void secondUserOfAWorkstation()
     {
-        m_cola->MensajeRecibido(5, "PC05", "soy ana", "ana");
-        m_cola->MensajeRecibido(5, "PC05", "soy eva", "eva");
-        m_cola->MensajeRecibido(5, "PC05", QString::fromUtf8("sigo aquí"), "ana");
+        m_cola->MensajeRecibido(5, u"PC05"_s, u"soy ana"_s, u"ana"_s);
+        m_cola->MensajeRecibido(5, u"PC05"_s, u"soy eva"_s, u"eva"_s);
+        m_cola->MensajeRecibido(5, u"PC05"_s, QString::fromUtf8("sigo aquí"), u"ana"_s);
         QCOMPARE(lista()->topLevelItemCount(), 1);
         QCOMPARE(entry(0)->text(1), QStringLiteral("ana"));
         m_cola->AbrirEntrada(entry(0));
         QCOMPARE(m_cola->Conversaciones().size(), 2);
-        QCOMPARE(transcript(m_cola->BuscarConversacion(5, "ana")),
-                 lines({{"Recibido", "soy ana"}, {"Recibido", QString::fromUtf8("sigo aquí")}}));
-        QCOMPARE(transcript(m_cola->BuscarConversacion(5, "eva")), lines({{"Recibido", "soy eva"}}));
+        QCOMPARE(transcript(m_cola->BuscarConversacion(5, u"ana"_s)),
+                 lines({{u"Recibido"_s, u"soy ana"_s}, {u"Recibido"_s, QString::fromUtf8("sigo aquí")}}));
+        QCOMPARE(transcript(m_cola->BuscarConversacion(5, u"eva"_s)), lines({{u"Recibido"_s, u"soy eva"_s}}));
         QVERIFY(TFrmColaMensajes::Pendientes(entry(0)).isEmpty());
     }
 
     void secondUserWhileAConversationIsOpen()
     {
-        m_cola->AbrirEntrada(m_cola->AnadirConversacion(6, "PC06", false, std::nullopt, "ana"));
-        TFrmMen *ana = m_cola->BuscarConversacion(6, "ana");
-        m_cola->MensajeRecibido(6, "PC06", "soy eva", "eva");
+        m_cola->AbrirEntrada(m_cola->AnadirConversacion(6, u"PC06"_s, false, std::nullopt, u"ana"_s));
+        TFrmMen *ana = m_cola->BuscarConversacion(6, u"ana"_s);
+        m_cola->MensajeRecibido(6, u"PC06"_s, u"soy eva"_s, u"eva"_s);
         QCOMPARE(lista()->topLevelItemCount(), 1);
         QCOMPARE(transcript(ana), QString());
-        QCOMPARE(TFrmColaMensajes::Pendientes(entry(0)), QStringList{"soy eva"});
+        QCOMPARE(TFrmColaMensajes::Pendientes(entry(0)), QStringList{u"soy eva"_s});
         QCOMPARE(TFrmColaMensajes::Parpadeo(entry(0)), 120);
 
         m_cola->AbrirEntrada(entry(0));
-        TFrmMen *eva = m_cola->BuscarConversacion(6, "eva");
+        TFrmMen *eva = m_cola->BuscarConversacion(6, u"eva"_s);
         QVERIFY(eva && eva != ana && eva->isVisible());
-        QCOMPARE(eva->windowTitle(), TFrmMen::caption("PC06", "eva"));
-        QCOMPARE(transcript(eva), lines({{"Recibido", "soy eva"}}));
+        QCOMPARE(eva->windowTitle(), TFrmMen::caption(u"PC06"_s, u"eva"_s));
+        QCOMPARE(transcript(eva), lines({{u"Recibido"_s, u"soy eva"_s}}));
         QCOMPARE(transcript(ana), QString());
 
         child<QPlainTextEdit>(eva, "EditDown")->setPlainText(QStringLiteral("te atiendo"));
         child<QPushButton>(eva, "BtnOK")->click();
         child<QPlainTextEdit>(ana, "EditDown")->setPlainText(QStringLiteral("un momento"));
         child<QPushButton>(ana, "BtnOK")->click();
-        QCOMPARE(m_sent, (QList<Sent>{{"te atiendo", "PC06", "eva"}, {"un momento", "PC06", "ana"}}));
+        QCOMPARE(m_sent, (QList<Sent>{{u"te atiendo"_s, u"PC06"_s, u"eva"_s}, {u"un momento"_s, u"PC06"_s, u"ana"_s}}));
     }
 
     // Lines are kept whole: no character in a line can split it, and an empty line does not
@@ -251,47 +253,47 @@ private slots:
     {
         QTest::addColumn<QStringList>("received");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("#9 inside a line") << QStringList{"precio #9 y #99", "fin"}
-                                          << lines({{"Recibido", "precio #9 y #99"}, {"Recibido", "fin"}});
-        QTest::newRow("a line that is just #9") << QStringList{"#9"} << lines({{"Recibido", "#9"}});
-        QTest::newRow("empty line between") << QStringList{"antes", "", "después"}
-                                            << lines({{"Recibido", "antes"}, {"Recibido", QString::fromUtf8("después")}});
-        QTest::newRow("empty line first") << QStringList{"", "luego"} << lines({{"Recibido", "luego"}});
-        QTest::newRow("markup stays text") << QStringList{"<b>x</b> &amp;"} << lines({{"Recibido", "<b>x</b> &amp;"}});
+        QTest::newRow("#9 inside a line") << QStringList{u"precio #9 y #99"_s, u"fin"_s}
+                                          << lines({{u"Recibido"_s, u"precio #9 y #99"_s}, {u"Recibido"_s, u"fin"_s}});
+        QTest::newRow("a line that is just #9") << QStringList{u"#9"_s} << lines({{u"Recibido"_s, u"#9"_s}});
+        QTest::newRow("empty line between") << QStringList{u"antes"_s, u""_s, u"después"_s}
+                                            << lines({{u"Recibido"_s, u"antes"_s}, {u"Recibido"_s, QString::fromUtf8("después")}});
+        QTest::newRow("empty line first") << QStringList{u""_s, u"luego"_s} << lines({{u"Recibido"_s, u"luego"_s}});
+        QTest::newRow("markup stays text") << QStringList{u"<b>x</b> &amp;"_s} << lines({{u"Recibido"_s, u"<b>x</b> &amp;"_s}});
     }
     void waitingLinesKeptWhole()
     {
         QFETCH(QStringList, received);
         QFETCH(QString, shown);
         for (const QString &line : received)
-            m_cola->MensajeRecibido(9, "PC09", line, "ana");
+            m_cola->MensajeRecibido(9, u"PC09"_s, line, u"ana"_s);
         QCOMPARE(TFrmColaMensajes::Pendientes(entry(0)), received);
         m_cola->AbrirEntrada(entry(0));
-        QCOMPARE(transcript(m_cola->BuscarConversacion(9, "ana")), shown);
+        QCOMPARE(transcript(m_cola->BuscarConversacion(9, u"ana"_s)), shown);
     }
 
     void anadirConversacionUpdatesTheEntry()
     {
-        QTreeWidgetItem *first = m_cola->AnadirConversacion(4, "PC04", true, QStringLiteral("a"), "ana");
+        QTreeWidgetItem *first = m_cola->AnadirConversacion(4, u"PC04"_s, true, QStringLiteral("a"), u"ana"_s);
         tick(5);
         m_now = QTime(11, 0, 0);
-        QTreeWidgetItem *again = m_cola->AnadirConversacion(4, "OTRO", false, QStringLiteral("b"), "eva");
+        QTreeWidgetItem *again = m_cola->AnadirConversacion(4, u"OTRO"_s, false, QStringLiteral("b"), u"eva"_s);
         QCOMPARE(again, first);
         QCOMPARE(lista()->topLevelItemCount(), 1);
         QCOMPARE(first->text(0), QStringLiteral("PC04"));
         QCOMPARE(first->text(1), QStringLiteral("ana"));
         QCOMPARE(first->text(2), hora());
-        QCOMPARE(TFrmColaMensajes::Pendientes(first), (QStringList{"a", "b"}));
+        QCOMPARE(TFrmColaMensajes::Pendientes(first), (QStringList{u"a"_s, u"b"_s}));
         QCOMPARE(TFrmColaMensajes::Parpadeo(first), 0);
         QCOMPARE(TFrmColaMensajes::Imagen(first), 0);
-        QVERIFY(m_cola->AnadirConversacion(8, "PC08", false, std::nullopt, "ana") != first);
+        QVERIFY(m_cola->AnadirConversacion(8, u"PC08"_s, false, std::nullopt, u"ana"_s) != first);
         QCOMPARE(lista()->topLevelItemCount(), 2);
     }
 
     void deleteOneAndAll()
     {
         for (int id : {1, 2, 3})
-            m_cola->AbrirEntrada(m_cola->AnadirConversacion(id, "PC0" + QString::number(id), false, std::nullopt, "u"));
+            m_cola->AbrirEntrada(m_cola->AnadirConversacion(id, u"PC0"_s + QString::number(id), false, std::nullopt, u"u"_s));
         QList<QPointer<TFrmMen>> ventanas;
         for (TFrmMen *ventana : m_cola->Conversaciones())
             ventanas << ventana;
@@ -306,7 +308,7 @@ private slots:
         flushDeletes();
         QCOMPARE(lista()->topLevelItemCount(), 2);
         QVERIFY(ventanas.at(0) && !ventanas.at(1) && ventanas.at(2));
-        QVERIFY(!m_cola->BuscarConversacion(2, "u"));
+        QVERIFY(!m_cola->BuscarConversacion(2, u"u"_s));
 
         trigger("Borrartodaslasconversaciones");
         flushDeletes();
@@ -315,33 +317,33 @@ private slots:
         QVERIFY(m_cola->Conversaciones().isEmpty());
 
         // A line after the delete starts over with a new entry and no window.
-        m_cola->MensajeRecibido(1, "PC01", "otra vez", "u");
+        m_cola->MensajeRecibido(1, u"PC01"_s, u"otra vez"_s, u"u"_s);
         QCOMPARE(lista()->topLevelItemCount(), 1);
-        QCOMPARE(TFrmColaMensajes::Pendientes(entry(0)), QStringList{"otra vez"});
+        QCOMPARE(TFrmColaMensajes::Pendientes(entry(0)), QStringList{u"otra vez"_s});
     }
 
     void sendingFromAWindow()
     {
-        m_cola->AbrirEntrada(m_cola->AnadirConversacion(6, "PC06", false, std::nullopt, "eva"));
-        TFrmMen *ventana = m_cola->BuscarConversacion(6, "eva");
+        m_cola->AbrirEntrada(m_cola->AnadirConversacion(6, u"PC06"_s, false, std::nullopt, u"eva"_s));
+        TFrmMen *ventana = m_cola->BuscarConversacion(6, u"eva"_s);
         auto *edit = child<QPlainTextEdit>(ventana, "EditDown");
 
         m_now = QTime(12, 1, 2);
         edit->setPlainText(QStringLiteral("  hola  "));
         child<QPushButton>(ventana, "BtnOK")->click();
-        QCOMPARE(m_sent, (QList<Sent>{{"  hola  ", "PC06", "eva"}}));
+        QCOMPARE(m_sent, (QList<Sent>{{u"  hola  "_s, u"PC06"_s, u"eva"_s}}));
         QCOMPARE(entry(0)->text(2), hora());
-        QCOMPARE(transcript(ventana), lines({{"Enviando", "  hola  "}}));
-        m_cola->MensajeEntregado(6, "ana", "  hola  ");   // another user's window: not this one
-        QCOMPARE(transcript(ventana), lines({{"Enviando", "  hola  "}}));
-        m_cola->MensajeEntregado(6, "eva", "  hola  ");
-        QCOMPARE(transcript(ventana), lines({{"Enviado", "  hola  "}}));
+        QCOMPARE(transcript(ventana), lines({{u"Enviando"_s, u"  hola  "_s}}));
+        m_cola->MensajeEntregado(6, u"ana"_s, u"  hola  "_s);   // another user's window: not this one
+        QCOMPARE(transcript(ventana), lines({{u"Enviando"_s, u"  hola  "_s}}));
+        m_cola->MensajeEntregado(6, u"eva"_s, u"  hola  "_s);
+        QCOMPARE(transcript(ventana), lines({{u"Enviado"_s, u"  hola  "_s}}));
         QVERIFY(edit->toPlainText().isEmpty());
 
         // Enter sends; blanks and control characters alone send nothing, yet Enter empties the box.
         edit->setPlainText(QString::fromUtf8("qué"));
         edit->moveCursor(QTextCursor::End);
-        QTest::keyClicks(edit, " tal");
+        QTest::keyClicks(edit, u" tal"_s);
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(m_sent.size(), 2);
         QCOMPARE(m_sent.last().texto, QString::fromUtf8("qué tal"));
@@ -349,13 +351,13 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Enter);
         QCOMPARE(m_sent.size(), 2);
         QVERIFY(edit->toPlainText().isEmpty());
-        QCOMPARE(transcript(ventana), lines({{"Enviado", "  hola  "}, {"Enviando", QString::fromUtf8("qué tal")}}));
+        QCOMPARE(transcript(ventana), lines({{u"Enviado"_s, u"  hola  "_s}, {u"Enviando"_s, QString::fromUtf8("qué tal")}}));
     }
 
     void languageSwitch()
     {
-        m_cola->AbrirEntrada(m_cola->AnadirConversacion(12, "PC12", false, std::nullopt, "ana"));
-        TFrmMen *ventana = m_cola->BuscarConversacion(12, "ana");
+        m_cola->AbrirEntrada(m_cola->AnadirConversacion(12, u"PC12"_s, false, std::nullopt, u"ana"_s));
+        TFrmMen *ventana = m_cola->BuscarConversacion(12, u"ana"_s);
         m_cola->CambiarIdioma(2);
         QCOMPARE(lista()->headerItem()->text(0), QStringLiteral("Computer"));
         QCOMPARE(lista()->headerItem()->text(1), QStringLiteral("User"));
@@ -364,13 +366,13 @@ private slots:
         QCOMPARE(child<QAction>(m_cola.get(), "BorrarConversacion")->text(), QStringLiteral("Delete conversation"));
         QCOMPARE(ventana->windowTitle(), QStringLiteral("Conversation 12"));
         QCOMPARE(child<QPushButton>(ventana, "BtnOK")->text(), QStringLiteral("&Send"));
-        ventana->MostrarRecibido("hi");
-        QCOMPARE(transcript(ventana), lines({{"Received", "hi"}}));
+        ventana->MostrarRecibido(u"hi"_s);
+        QCOMPARE(transcript(ventana), lines({{u"Received"_s, u"hi"_s}}));
 
         // A window made after the switch starts in the new language.
-        m_cola->MensajeRecibido(13, "PC13", "x", "bob");
+        m_cola->MensajeRecibido(13, u"PC13"_s, u"x"_s, u"bob"_s);
         m_cola->AbrirEntrada(entry(1));
-        QCOMPARE(child<QPushButton>(m_cola->BuscarConversacion(13, "bob"), "BtnClear")->text(),
+        QCOMPARE(child<QPushButton>(m_cola->BuscarConversacion(13, u"bob"_s), "BtnClear")->text(),
                  QStringLiteral("&Clear"));
 
         m_cola->CambiarIdioma(1);
@@ -381,7 +383,7 @@ private slots:
 
     void startsInTheStoredLanguage()
     {
-        IniFile(m_home->configFile()).writeInteger("Language", "Language", 2);
+        IniFile(m_home->configFile()).writeInteger(u"Language"_s, u"Language"_s, 2);
         newQueue();
         QCOMPARE(lista()->headerItem()->text(1), QStringLiteral("User"));
     }
@@ -392,10 +394,10 @@ private slots:
         newQueue();
         m_cola->CambiarIdioma(2);
         QCOMPARE(lista()->headerItem()->text(0), QStringLiteral("Equipo"));
-        m_cola->MensajeRecibido(1, "PC01", "x", "u");
+        m_cola->MensajeRecibido(1, u"PC01"_s, u"x"_s, u"u"_s);
         m_cola->AbrirEntrada(entry(0));
-        QCOMPARE(m_cola->BuscarConversacion(1, "u")->windowTitle(), QStringLiteral("PC01  ( u)"));
-        QCOMPARE(transcript(m_cola->BuscarConversacion(1, "u")), lines({{"Recibido", "x"}}));
+        QCOMPARE(m_cola->BuscarConversacion(1, u"u"_s)->windowTitle(), QStringLiteral("PC01  ( u)"));
+        QCOMPARE(transcript(m_cola->BuscarConversacion(1, u"u"_s)), lines({{u"Recibido"_s, u"x"_s}}));
     }
 
     void contextMenu()
@@ -403,8 +405,8 @@ private slots:
         m_cola->resize(300, 200);
         m_cola->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_cola.get()));
-        m_cola->MensajeRecibido(1, "PC01", "x", "u");
-        m_cola->MensajeRecibido(2, "PC02", "y", "u");
+        m_cola->MensajeRecibido(1, u"PC01"_s, u"x"_s, u"u"_s);
+        m_cola->MensajeRecibido(2, u"PC02"_s, u"y"_s, u"u"_s);
         auto *menu = child<QMenu>(m_cola.get(), "PopupMenuMensajes");
 
         const QPoint overSecond = lista()->visualItemRect(entry(1)).center();
@@ -437,10 +439,10 @@ private slots:
     {
         IniFile ini(m_home->configFile());
         ini.update([](IniDocument &doc) {
-            doc.setValue("JvListViewMensajes0", "Width0", "120");
-            doc.setValue("JvListViewMensajes0", "Width1", "100");
-            doc.setValue("JvListViewMensajes0", "ColumnSort", "1");
-            doc.setValue("JvListViewMensajes0", "Sort", "0");
+            doc.setValue(u"JvListViewMensajes0"_s, u"Width0"_s, u"120"_s);
+            doc.setValue(u"JvListViewMensajes0"_s, u"Width1"_s, u"100"_s);
+            doc.setValue(u"JvListViewMensajes0"_s, u"ColumnSort"_s, u"1"_s);
+            doc.setValue(u"JvListViewMensajes0"_s, u"Sort"_s, u"0"_s);
         });
         newQueue();
         QHeaderView *header = lista()->header();
@@ -455,8 +457,8 @@ private slots:
         m_cola->close();
         QCOMPARE(closed.count(), 1);
         QVERIFY(!m_cola->isVisible());
-        QCOMPARE(ini.readInteger("JvListViewMensajes0", "Width2", 0), 77);
-        QCOMPARE(ini.readInteger("JvListViewMensajes0", "ColumnSort", -9), 1);
+        QCOMPARE(ini.readInteger(u"JvListViewMensajes0"_s, u"Width2"_s, 0), 77);
+        QCOMPARE(ini.readInteger(u"JvListViewMensajes0"_s, u"ColumnSort"_s, -9), 1);
     }
 };
 

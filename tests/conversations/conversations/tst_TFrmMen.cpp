@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QTextBlock block(const TFrmMen &window, int number)
@@ -31,13 +33,13 @@ class tst_TFrmMen : public QObject
 
     std::unique_ptr<ProgramFolderFixture> m_home;
 
-private slots:
+private Q_SLOTS:
     void init() { m_home = std::make_unique<ProgramFolderFixture>(); }
     void cleanup() { m_home.reset(); }
 
     void window()
     {
-        TFrmMen w(4, "PC04", "ana", 1);
+        TFrmMen w(4, u"PC04"_s, u"ana"_s, 1);
         QCOMPARE(w.windowTitle(), QStringLiteral("PC04  ( ana)"));
         QCOMPARE(w.width(), 289);
         QCOMPARE(w.minimumWidth(), 289);
@@ -53,19 +55,19 @@ private slots:
         QCOMPARE(edit->palette().color(QPalette::Text), QColor(0, 0, 255));
         QCOMPARE(child<QPushButton>(&w, "BtnFont")->text(), QStringLiteral("&Fuente"));
         // A user name is shown as it is, never as markup.
-        TFrmMen odd(4, "PC04", "<i>x</i>", 1);
+        TFrmMen odd(4, u"PC04"_s, u"<i>x</i>"_s, 1);
         QCOMPARE(child<QLabel>(&odd, "lbl_ID")->textFormat(), Qt::PlainText);
     }
 
     void transcriptFormat()
     {
-        TFrmMen w(1, "PC01", "ana", 1);
-        w.MostrarRecibido("hola");
-        w.EnviarMensaje("adios");
+        TFrmMen w(1, u"PC01"_s, u"ana"_s, 1);
+        w.MostrarRecibido(u"hola"_s);
+        w.EnviarMensaje(u"adios"_s);
         // Sent once a reply has carried it to the agent, and not before.
-        QCOMPARE(transcript(&w), lines({{"Recibido", "hola"}, {"Enviando", "adios"}}));
-        w.ConfirmarEnviado("adios");
-        QCOMPARE(transcript(&w), lines({{"Recibido", "hola"}, {"Enviado", "adios"}}));
+        QCOMPARE(transcript(&w), lines({{u"Recibido"_s, u"hola"_s}, {u"Enviando"_s, u"adios"_s}}));
+        w.ConfirmarEnviado(u"adios"_s);
+        QCOMPARE(transcript(&w), lines({{u"Recibido"_s, u"hola"_s}, {u"Enviado"_s, u"adios"_s}}));
 
         const QFont composeFont = child<QPlainTextEdit>(&w, "EditDown")->font();
         for (int header : {0, 2}) {
@@ -86,39 +88,39 @@ private slots:
 
         child<QPushButton>(&w, "BtnClear")->click();
         QVERIFY(transcript(&w).isEmpty());
-        w.MostrarRecibido("otra");
-        QCOMPARE(transcript(&w), lines({{"Recibido", "otra"}}));
+        w.MostrarRecibido(u"otra"_s);
+        QCOMPARE(transcript(&w), lines({{u"Recibido"_s, u"otra"_s}}));
     }
 
     // Each confirmation marks the oldest waiting line with its text, whatever came after it.
     void sentLinesConfirmedInOrder()
     {
-        TFrmMen w(1, "PC01", "ana", 1);
+        TFrmMen w(1, u"PC01"_s, u"ana"_s, 1);
         const QString si = QString::fromUtf8("sí");
         const QString dos = QString::fromUtf8("dos\nlíneas");
         w.EnviarMensaje(si);
-        w.MostrarRecibido("vale");
+        w.MostrarRecibido(u"vale"_s);
         w.EnviarMensaje(dos);
         w.EnviarMensaje(si);
         w.ConfirmarEnviado(si);
-        QCOMPARE(transcript(&w), lines({{"Enviado", si}, {"Recibido", "vale"}, {"Enviando", dos}, {"Enviando", si}}));
+        QCOMPARE(transcript(&w), lines({{u"Enviado"_s, si}, {u"Recibido"_s, u"vale"_s}, {u"Enviando"_s, dos}, {u"Enviando"_s, si}}));
         w.ConfirmarEnviado(si);
         w.ConfirmarEnviado(dos);
         w.ConfirmarEnviado(si);   // nothing of it waits any more
-        QCOMPARE(transcript(&w), lines({{"Enviado", si}, {"Recibido", "vale"}, {"Enviado", dos}, {"Enviado", si}}));
+        QCOMPARE(transcript(&w), lines({{u"Enviado"_s, si}, {u"Recibido"_s, u"vale"_s}, {u"Enviado"_s, dos}, {u"Enviado"_s, si}}));
 
         // Cleared lines are not confirmed into the lines written after them.
-        w.EnviarMensaje("uno");
+        w.EnviarMensaje(u"uno"_s);
         child<QPushButton>(&w, "BtnClear")->click();
-        w.EnviarMensaje("dos");
-        w.ConfirmarEnviado("uno");
-        QCOMPARE(transcript(&w), lines({{"Enviando", "dos"}}));
+        w.EnviarMensaje(u"dos"_s);
+        w.ConfirmarEnviado(u"uno"_s);
+        QCOMPARE(transcript(&w), lines({{u"Enviando"_s, u"dos"_s}}));
     }
 
     void fontAppliesToLaterLines()
     {
-        TFrmMen w(1, "PC01", "ana", 1);
-        w.MostrarRecibido("antes");
+        TFrmMen w(1, u"PC01"_s, u"ana"_s, 1);
+        w.MostrarRecibido(u"antes"_s);
         QFont offered;
         QWidget *dialogParent = nullptr;
         bool accept = true;
@@ -132,8 +134,8 @@ private slots:
         child<QPushButton>(&w, "BtnFont")->click();
         QVERIFY(offered.bold());   // the dialog starts from the compose font
         QCOMPARE(dialogParent, &w);   // and stays above the always-on-top window
-        w.MostrarRecibido("despues");
-        w.EnviarMensaje("mio");
+        w.MostrarRecibido(u"despues"_s);
+        w.EnviarMensaje(u"mio"_s);
         QVERIFY(!charsOf(block(w, 1)).font().italic());
         QVERIFY(charsOf(block(w, 3)).font().italic());
         QCOMPARE(charsOf(block(w, 3)).font().pointSize(), 14);
@@ -148,17 +150,17 @@ private slots:
 
     void sendHandsOnTheLine()
     {
-        TFrmMen w(1, "PC01", "ana", 1);
+        TFrmMen w(1, u"PC01"_s, u"ana"_s, 1);
         QSignalSpy sent(&w, &TFrmMen::enviar);
         auto *edit = child<QPlainTextEdit>(&w, "EditDown");
-        edit->setPlainText("   ");
+        edit->setPlainText(u"   "_s);
         child<QPushButton>(&w, "BtnOK")->click();
         QCOMPARE(sent.count(), 0);
         QCOMPARE(edit->toPlainText(), QStringLiteral("   "));   // the button alone leaves it
-        edit->setPlainText("dos\nlineas");
+        edit->setPlainText(u"dos\nlineas"_s);
         child<QPushButton>(&w, "BtnOK")->click();
         QCOMPARE(sent.count(), 1);
-        QCOMPARE(sent.at(0), (QVariantList{"dos\nlineas", "PC01", "ana"}));
+        QCOMPARE(sent.at(0), (QVariantList{u"dos\nlineas"_s, u"PC01"_s, u"ana"_s}));
         QVERIFY(edit->toPlainText().isEmpty());
     }
 
@@ -172,8 +174,8 @@ private slots:
     void escapeHidesAndKeepsTheTranscript()
     {
         QFETCH(QString, focus);
-        TFrmMen w(1, "PC01", "ana", 1);
-        w.MostrarRecibido("hola");
+        TFrmMen w(1, u"PC01"_s, u"ana"_s, 1);
+        w.MostrarRecibido(u"hola"_s);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -181,7 +183,7 @@ private slots:
         target->setFocus();
         QTest::keyClick(target, Qt::Key_Escape);
         QVERIFY(!w.isVisible());
-        QCOMPARE(transcript(&w), lines({{"Recibido", "hola"}}));
+        QCOMPARE(transcript(&w), lines({{u"Recibido"_s, u"hola"_s}}));
     }
 
     void resizingFollowsTheSplitter_data()
@@ -196,7 +198,7 @@ private slots:
     void resizingFollowsTheSplitter()
     {
         QFETCH(int, upper);
-        TFrmMen w(1, "PC01", "ana", 1);
+        TFrmMen w(1, u"PC01"_s, u"ana"_s, 1);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto *splitter = child<QSplitter>(&w, "Splitter");

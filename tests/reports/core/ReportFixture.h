@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QVariant>
 
+using namespace Qt::StringLiterals;
+
 // The small activity log every reports test runs on: known rows around 10 March 2024,
 // with edge times (00:00:00, 23:59:59), unfinished intervals, quotes in names, a null user,
 // durations of 70000 and 90000 seconds, unknown service kinds.
@@ -14,7 +16,7 @@ inline QVariant ts(DbConnection &db, const char *text)
 {
     if (!text)
         return QVariant();
-    return db.dialect().timestampValue(QDateTime::fromString(QString::fromLatin1(text), "yyyy-MM-dd HH:mm:ss"));
+    return db.dialect().timestampValue(QDateTime::fromString(QString::fromLatin1(text), u"yyyy-MM-dd HH:mm:ss"_s));
 }
 
 inline QVariant s(const char *text)
@@ -40,9 +42,9 @@ inline void fill(DbConnection &db)
         {nullptr, "PC01", "2024-03-10 17:00:00", "a.com", "http://a.com/z", 0},
     };
     for (const Http &r : http)
-        db.execute("INSERT INTO LOG_HTTP (USUARIO, EQUIPO, DATE, DOMINIO, URL, ESTADO) VALUES (:u, :e, :d, :o, :l, :s)",
-                   {{"u", s(r.user)}, {"e", s(r.pc)}, {"d", ts(db, r.date)}, {"o", s(r.domain)}, {"l", s(r.url)},
-                    {"s", r.state}});
+        db.execute(u"INSERT INTO LOG_HTTP (USUARIO, EQUIPO, DATE, DOMINIO, URL, ESTADO) VALUES (:u, :e, :d, :o, :l, :s)"_s,
+                   {{u"u"_s, s(r.user)}, {u"e"_s, s(r.pc)}, {u"d"_s, ts(db, r.date)}, {u"o"_s, s(r.domain)}, {u"l"_s, s(r.url)},
+                    {u"s"_s, r.state}});
 
     struct App { const char *user, *pc, *path, *version, *start, *end; int allowed; };
     const App apps[] = {
@@ -53,10 +55,10 @@ inline void fill(DbConnection &db)
         {"ana", "PC01", "c:\\x.exe", "Excel", "2024-03-10 11:00:00", "2024-03-10 12:00:00", 1},
     };
     for (const App &r : apps)
-        db.execute("INSERT INTO LOG_APPS (USUARIO, EQUIPO, PATH, VERSION, TIME_START, TIME_END, ALLOWED) "
-                   "VALUES (:u, :e, :p, :v, :s, :t, :a)",
-                   {{"u", s(r.user)}, {"e", s(r.pc)}, {"p", s(r.path)}, {"v", s(r.version)}, {"s", ts(db, r.start)},
-                    {"t", ts(db, r.end)}, {"a", r.allowed}});
+        db.execute(u"INSERT INTO LOG_APPS (USUARIO, EQUIPO, PATH, VERSION, TIME_START, TIME_END, ALLOWED) "
+                   "VALUES (:u, :e, :p, :v, :s, :t, :a)"_s,
+                   {{u"u"_s, s(r.user)}, {u"e"_s, s(r.pc)}, {u"p"_s, s(r.path)}, {u"v"_s, s(r.version)}, {u"s"_s, ts(db, r.start)},
+                    {u"t"_s, ts(db, r.end)}, {u"a"_s, r.allowed}});
 
     struct Win { const char *user, *pc, *path, *version, *title, *start, *end; };
     const Win windows[] = {
@@ -66,10 +68,10 @@ inline void fill(DbConnection &db)
         {"ana", "PC01", "c:\\n.exe", "Notepad", "z", "2024-03-10 11:00:00", "2024-03-10 11:20:00"},
     };
     for (const Win &r : windows)
-        db.execute("INSERT INTO LOG_WINDOWS (USUARIO, EQUIPO, PATH, VERSION, TITLE, TIME_START, TIME_END) "
-                   "VALUES (:u, :e, :p, :v, :x, :s, :t)",
-                   {{"u", s(r.user)}, {"e", s(r.pc)}, {"p", s(r.path)}, {"v", s(r.version)}, {"x", s(r.title)},
-                    {"s", ts(db, r.start)}, {"t", ts(db, r.end)}});
+        db.execute(u"INSERT INTO LOG_WINDOWS (USUARIO, EQUIPO, PATH, VERSION, TITLE, TIME_START, TIME_END) "
+                   "VALUES (:u, :e, :p, :v, :x, :s, :t)"_s,
+                   {{u"u"_s, s(r.user)}, {u"e"_s, s(r.pc)}, {u"p"_s, s(r.path)}, {u"v"_s, s(r.version)}, {u"x"_s, s(r.title)},
+                    {u"s"_s, ts(db, r.start)}, {u"t"_s, ts(db, r.end)}});
 
     struct Job { const char *user, *pc, *printer, *date, *doc; int copies, pages, allowed; };
     const Job jobs[] = {
@@ -78,10 +80,10 @@ inline void fill(DbConnection &db)
         {"ana", "PC01", "Canon", "2024-03-10 11:00:00", "c.doc", 5, 1, 1},
     };
     for (const Job &r : jobs)
-        db.execute("INSERT INTO LOG_PRINTERS (USUARIO, EQUIPO, PRINTER, DATE, DOCUMENTO, COPIES, PAGES, ALLOWED) "
-                   "VALUES (:u, :e, :p, :d, :o, :c, :g, :a)",
-                   {{"u", s(r.user)}, {"e", s(r.pc)}, {"p", s(r.printer)}, {"d", ts(db, r.date)}, {"o", s(r.doc)},
-                    {"c", r.copies}, {"g", r.pages}, {"a", r.allowed}});
+        db.execute(u"INSERT INTO LOG_PRINTERS (USUARIO, EQUIPO, PRINTER, DATE, DOCUMENTO, COPIES, PAGES, ALLOWED) "
+                   "VALUES (:u, :e, :p, :d, :o, :c, :g, :a)"_s,
+                   {{u"u"_s, s(r.user)}, {u"e"_s, s(r.pc)}, {u"p"_s, s(r.printer)}, {u"d"_s, ts(db, r.date)}, {u"o"_s, s(r.doc)},
+                    {u"c"_s, r.copies}, {u"g"_s, r.pages}, {u"a"_s, r.allowed}});
 
     struct Session { const char *user, *pc, *start, *end; };
     const Session sessions[] = {
@@ -90,8 +92,8 @@ inline void fill(DbConnection &db)
         {"bob", "PC02", "2024-03-10 23:59:59", "2024-03-11 00:00:09"},
     };
     for (const Session &r : sessions)
-        db.execute("INSERT INTO log_sessions (USUARIO, EQUIPO, TIME_START, TIME_END) VALUES (:u, :e, :s, :t)",
-                   {{"u", s(r.user)}, {"e", s(r.pc)}, {"s", ts(db, r.start)}, {"t", ts(db, r.end)}});
+        db.execute(u"INSERT INTO log_sessions (USUARIO, EQUIPO, TIME_START, TIME_END) VALUES (:u, :e, :s, :t)"_s,
+                   {{u"u"_s, s(r.user)}, {u"e"_s, s(r.pc)}, {u"s"_s, ts(db, r.start)}, {u"t"_s, ts(db, r.end)}});
 
     struct Service { const char *pc, *ip; int type; const char *time; };
     const Service service[] = {
@@ -100,8 +102,8 @@ inline void fill(DbConnection &db)
         {"PC03", "127.0.1.3", 7, "2024-03-10 21:00:00"},
     };
     for (const Service &r : service)
-        db.execute("INSERT INTO log_service (EQUIPO, IP, TYPE, TIME) VALUES (:e, :i, :t, :w)",
-                   {{"e", s(r.pc)}, {"i", s(r.ip)}, {"t", r.type}, {"w", ts(db, r.time)}});
+        db.execute(u"INSERT INTO log_service (EQUIPO, IP, TYPE, TIME) VALUES (:e, :i, :t, :w)"_s,
+                   {{u"e"_s, s(r.pc)}, {u"i"_s, s(r.ip)}, {u"t"_s, r.type}, {u"w"_s, ts(db, r.time)}});
 }
 
 } // namespace ReportFixture

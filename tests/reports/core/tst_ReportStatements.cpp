@@ -83,7 +83,7 @@ class tst_ReportStatements : public QObject
         add("PostgreSQL", DbBackend::PostgreSQL);
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { m_dbs.startPostgres(); }
     void cleanupTestCase() { m_conn.clear(); }
 
@@ -93,37 +93,37 @@ private slots:
         QTest::addColumn<int>("report");
         QTest::addColumn<QStringList>("expected");
         const std::vector<std::pair<int, QStringList>> cases{
-            {0, {"1|4|a.com", "2|2|c'q.com", "3|1|b.com"}},
+            {0, {u"1|4|a.com"_s, u"2|2|c'q.com"_s, u"3|1|b.com"_s}},
             {1,
-             {"ana|PC01|a.com|http://a.com/|10/03/2024|00:00:00", "ana|PC01|c'q.com|http://cq.com/song.mp3|10/03/2024|08:00:00",
-              "o'neil|PC02|b.com|http://b.com/|10/03/2024|13:00:00", "bob|PC02|a.com|http://a.com/y|10/03/2024|15:00:00",
-              "ana|PC01|c'q.com|http://cq.com/|10/03/2024|16:00:00", "|PC01|a.com|http://a.com/z|10/03/2024|17:00:00",
-              "ana|PC01|a.com|http://a.com/x.exe|10/03/2024|23:59:59"}},
-            {2, {"bob|PC02|b.com|http://b.com/f.MPEG|10/03/2024|12:00:00"}},
+             {u"ana|PC01|a.com|http://a.com/|10/03/2024|00:00:00"_s, u"ana|PC01|c'q.com|http://cq.com/song.mp3|10/03/2024|08:00:00"_s,
+              u"o'neil|PC02|b.com|http://b.com/|10/03/2024|13:00:00"_s, u"bob|PC02|a.com|http://a.com/y|10/03/2024|15:00:00"_s,
+              u"ana|PC01|c'q.com|http://cq.com/|10/03/2024|16:00:00"_s, u"|PC01|a.com|http://a.com/z|10/03/2024|17:00:00"_s,
+              u"ana|PC01|a.com|http://a.com/x.exe|10/03/2024|23:59:59"_s}},
+            {2, {u"bob|PC02|b.com|http://b.com/f.MPEG|10/03/2024|12:00:00"_s}},
             {3,
-             {"ana|PC01|c'q.com|http://cq.com/song.mp3|10/03/2024|08:00:00|Permitida",
-              "bob|PC02|b.com|http://b.com/f.MPEG|10/03/2024|12:00:00|Bloqueada",
-              "ana|PC01|a.com|http://a.com/x.exe|10/03/2024|23:59:59|Permitida"}},
-            {4, {"1|Word|19:27:50", "2|Excel|01:00:00"}},
+             {u"ana|PC01|c'q.com|http://cq.com/song.mp3|10/03/2024|08:00:00|Permitida"_s,
+              u"bob|PC02|b.com|http://b.com/f.MPEG|10/03/2024|12:00:00|Bloqueada"_s,
+              u"ana|PC01|a.com|http://a.com/x.exe|10/03/2024|23:59:59|Permitida"_s}},
+            {4, {u"1|Word|19:27:50"_s, u"2|Excel|01:00:00"_s}},
             {5,
-             {"ana|PC01|Word|c:\\w.exe|10/03/2024|08:00:00|08:01:10|00:01:10",
-              "ana|PC01|Excel|c:\\x.exe|10/03/2024|11:00:00|12:00:00|01:00:00",
-              "bob|PC02|Word|c:\\w.exe|10/03/2024|23:00:00|18:26:40|19:26:40"}},
-            {6, {"bob|PC02|Game|c:\\g.exe|10/03/2024|10:00:00|11:00:00|25:00:00"}},
-            {7, {"1|Notepad|00:20:00", "2|Word|00:01:30"}},
+             {u"ana|PC01|Word|c:\\w.exe|10/03/2024|08:00:00|08:01:10|00:01:10"_s,
+              u"ana|PC01|Excel|c:\\x.exe|10/03/2024|11:00:00|12:00:00|01:00:00"_s,
+              u"bob|PC02|Word|c:\\w.exe|10/03/2024|23:00:00|18:26:40|19:26:40"_s}},
+            {6, {u"bob|PC02|Game|c:\\g.exe|10/03/2024|10:00:00|11:00:00|25:00:00"_s}},
+            {7, {u"1|Notepad|00:20:00"_s, u"2|Word|00:01:30"_s}},
             {8,
-             {"ana|PC01|Word|Doc 'one'|c:\\w.exe|10/03/2024|08:00:00|08:00:30|00:00:30",
-              "bob|PC02|Word|y|c:\\w.exe|10/03/2024|10:00:00|10:01:00|00:01:00",
-              "ana|PC01|Notepad|z|c:\\n.exe|10/03/2024|11:00:00|11:20:00|00:20:00"}},
-            {9, {"1|HP|10", "2|Canon|5"}},
-            {10, {"ana|PC01|HP|a.doc|3|2|6|10/03/2024|09:00:00", "ana|PC01|Canon|c.doc|1|5|5|10/03/2024|11:00:00"}},
-            {11, {"bob|PC02|HP|b.doc|4|1|4|10/03/2024|10:00:00"}},
-            {12, {"ana|PC01|10/03/2024|08:00:00|09:02:05|01:02:05", "bob|PC02|10/03/2024|23:59:59|00:00:09|00:00:10"}},
-            {13, {"ana|PC01|10/03/2024|08:00:00", "bob|PC02|10/03/2024|23:59:59"}},
-            {14, {"ana|PC01|10/03/2024|09:02:05", "bob|PC02|10/03/2024|00:00:09"}},
+             {u"ana|PC01|Word|Doc 'one'|c:\\w.exe|10/03/2024|08:00:00|08:00:30|00:00:30"_s,
+              u"bob|PC02|Word|y|c:\\w.exe|10/03/2024|10:00:00|10:01:00|00:01:00"_s,
+              u"ana|PC01|Notepad|z|c:\\n.exe|10/03/2024|11:00:00|11:20:00|00:20:00"_s}},
+            {9, {u"1|HP|10"_s, u"2|Canon|5"_s}},
+            {10, {u"ana|PC01|HP|a.doc|3|2|6|10/03/2024|09:00:00"_s, u"ana|PC01|Canon|c.doc|1|5|5|10/03/2024|11:00:00"_s}},
+            {11, {u"bob|PC02|HP|b.doc|4|1|4|10/03/2024|10:00:00"_s}},
+            {12, {u"ana|PC01|10/03/2024|08:00:00|09:02:05|01:02:05"_s, u"bob|PC02|10/03/2024|23:59:59|00:00:09|00:00:10"_s}},
+            {13, {u"ana|PC01|10/03/2024|08:00:00"_s, u"bob|PC02|10/03/2024|23:59:59"_s}},
+            {14, {u"ana|PC01|10/03/2024|09:02:05"_s, u"bob|PC02|10/03/2024|00:00:09"_s}},
             {15,
-             {"PC01|Servicio iniciado|10/03/2024|07:00:00", "PC02|Equipo apagado|10/03/2024|20:00:00",
-              "PC03||10/03/2024|21:00:00"}},
+             {u"PC01|Servicio iniciado|10/03/2024|07:00:00"_s, u"PC02|Equipo apagado|10/03/2024|20:00:00"_s,
+              u"PC03||10/03/2024|21:00:00"_s}},
         };
         addBackendRows([&](const char *name, DbBackend backend) {
             for (const auto &[report, lines] : cases)
@@ -152,7 +152,7 @@ private slots:
         CONNECTION_OR_SKIP(db);
         // First day after the last selects nothing, and an empty result has no cell rule.
         ReportRun run(*db);
-        run.start({3, day10.addDays(1), day10, "FECHA", " ASC", {}});
+        run.start({3, day10.addDays(1), day10, u"FECHA"_s, u" ASC"_s, {}});
         run.fetchAll();
         QCOMPARE(run.rows()->rowCount(), 0);
         ReportModel model;
@@ -164,7 +164,7 @@ private slots:
         // Downloads: ".zip" on 9 March counts, "a.exe.html" does not.
         const QStringList downloads = gridLines(*db, 3, day10.addDays(-1), day10.addDays(1));
         QCOMPARE(downloads.size(), 4);
-        QVERIFY(downloads.first().contains("old.zip"));
+        QVERIFY(downloads.first().contains(u"old.zip"_s));
     }
 
     void rankings_data() { periods_data(); }
@@ -173,19 +173,19 @@ private slots:
     {
         CONNECTION_OR_SKIP(db);
         // ASC: least visited first, with the highest position; the most visited stays 1.
-        QCOMPARE(gridLines(*db, 0, day10, day10, "VISITAS", " ASC"),
-                 (QStringList{"3|1|b.com", "2|2|c'q.com", "1|4|a.com"}));
+        QCOMPARE(gridLines(*db, 0, day10, day10, u"VISITAS"_s, u" ASC"_s),
+                 (QStringList{u"3|1|b.com"_s, u"2|2|c'q.com"_s, u"1|4|a.com"_s}));
         // Ordered by domain, the positions still rank by visits.
-        QCOMPARE(gridLines(*db, 0, day10, day10, "dominio", " ASC"),
-                 (QStringList{"1|4|a.com", "3|1|b.com", "2|2|c'q.com"}));
+        QCOMPARE(gridLines(*db, 0, day10, day10, u"dominio"_s, u" ASC"_s),
+                 (QStringList{u"1|4|a.com"_s, u"3|1|b.com"_s, u"2|2|c'q.com"_s}));
         // Ties get consecutive positions.
         QStringList tied = gridLines(*db, 0, QDate(2024, 3, 12), QDate(2024, 3, 12));
         QCOMPARE(tied.size(), 2);
-        QVERIFY(tied[0].startsWith("1|1|") && tied[1].startsWith("2|1|"));
+        QVERIFY(tied[0].startsWith(u"1|1|"_s) && tied[1].startsWith(u"2|1|"_s));
         // Printer ranking counts blocked jobs too, as copies x pages.
-        QCOMPARE(gridLines(*db, 9, day10, day10, "NOMBRE", " ASC"), (QStringList{"2|Canon|5", "1|HP|10"}));
+        QCOMPARE(gridLines(*db, 9, day10, day10, u"NOMBRE"_s, u" ASC"_s), (QStringList{u"2|Canon|5"_s, u"1|HP|10"_s}));
         // Time text order equals seconds order while hours have two digits.
-        QCOMPARE(gridLines(*db, 4, day10, day10, "TIEMPO", " ASC"), (QStringList{"2|Excel|01:00:00", "1|Word|19:27:50"}));
+        QCOMPARE(gridLines(*db, 4, day10, day10, u"TIEMPO"_s, u" ASC"_s), (QStringList{u"2|Excel|01:00:00"_s, u"1|Word|19:27:50"_s}));
     }
 
     void ordering_data() { periods_data(); }
@@ -193,18 +193,18 @@ private slots:
     void ordering()
     {
         CONNECTION_OR_SKIP(db);
-        QCOMPARE(gridLines(*db, 2, day10.addDays(-1), day10.addDays(1), "USUARIO", " DESC").size(), 1);
-        const QStringList byComputer = gridLines(*db, 1, day10, day10, "EQUIPO", " DESC");
-        QCOMPARE(byComputer.first().section('|', 1, 1), "PC02");
-        QCOMPARE(byComputer.last().section('|', 1, 1), "PC01");
-        const QStringList byTime = gridLines(*db, 12, day10, day10, "SEGUNDOS", " DESC");
-        QVERIFY(byTime.first().endsWith("01:02:05"));
-        const QStringList byKind = gridLines(*db, 15, day10, day10, "TYPE", " DESC");
-        QVERIFY(byKind.first().startsWith("PC03|"));
+        QCOMPARE(gridLines(*db, 2, day10.addDays(-1), day10.addDays(1), u"USUARIO"_s, u" DESC"_s).size(), 1);
+        const QStringList byComputer = gridLines(*db, 1, day10, day10, u"EQUIPO"_s, u" DESC"_s);
+        QCOMPARE(byComputer.first().section(u'|', 1, 1), u"PC02"_s);
+        QCOMPARE(byComputer.last().section(u'|', 1, 1), u"PC01"_s);
+        const QStringList byTime = gridLines(*db, 12, day10, day10, u"SEGUNDOS"_s, u" DESC"_s);
+        QVERIFY(byTime.first().endsWith(u"01:02:05"_s));
+        const QStringList byKind = gridLines(*db, 15, day10, day10, u"TYPE"_s, u" DESC"_s);
+        QVERIFY(byKind.first().startsWith(u"PC03|"_s));
         // An order column that is not one of the report's is refused, never pasted in.
         ReportRun run(*db);
-        QVERIFY_THROWS_EXCEPTION(DbError, run.start({1, day10, day10, "FECHA; DROP TABLE LOG_HTTP", " ASC", {}}));
-        QVERIFY_THROWS_EXCEPTION(DbError, run.start({1, day10, day10, "FECHA", " ASC, 1", {}}));
+        QVERIFY_THROWS_EXCEPTION(DbError, run.start({1, day10, day10, u"FECHA; DROP TABLE LOG_HTTP"_s, u" ASC"_s, {}}));
+        QVERIFY_THROWS_EXCEPTION(DbError, run.start({1, day10, day10, u"FECHA"_s, u" ASC, 1"_s, {}}));
     }
 
     // A log report is read forward in slices; the rows already read stay put.
@@ -214,7 +214,7 @@ private slots:
     {
         CONNECTION_OR_SKIP(db);
         ReportRun run(*db);
-        run.start({1, day10, day10, "FECHA", " ASC", {}});
+        run.start({1, day10, day10, u"FECHA"_s, u" ASC"_s, {}});
         QCOMPARE(run.fetch(3), 3);
         QVERIFY(!run.atEnd());
         QCOMPARE(run.rows()->rowCount(), 3);
@@ -239,11 +239,11 @@ private slots:
         QCOMPARE(gridLines(db, 1, day20, day20),
                  (QStringList{u"\u00e9mile||x.com|http://x.com/\u00fc|20/03/2024|10:11:12"_s,
                               u"\u00e9mile|PC09|x.com|http://x.com/|20/03/2024|10:11:13"_s}));
-        QCOMPARE(gridLines(db, 3, day20, day20), QStringList{"ana|PC09|x.com|http://x.com/f.ZIP|20/03/2024|10:11:14|Bloqueada"});
-        QCOMPARE(gridLines(db, 0, day20, day20), QStringList{"1|2|x.com"});
+        QCOMPARE(gridLines(db, 3, day20, day20), QStringList{u"ana|PC09|x.com|http://x.com/f.ZIP|20/03/2024|10:11:14|Bloqueada"_s});
+        QCOMPARE(gridLines(db, 0, day20, day20), QStringList{u"1|2|x.com"_s});
 
         ReportRun run(db);
-        run.start({1, day20, day20, "FECHA", " ASC", {}});
+        run.start({1, day20, day20, u"FECHA"_s, u" ASC"_s, {}});
         run.fetchAll();
         QVERIFY(!run.rows()->isNull(0, 1));
         QVERIFY(run.rows()->text(0, 1).isEmpty());
@@ -257,21 +257,21 @@ private slots:
     {
         CONNECTION_OR_SKIP(db);
         ReportRun run(*db);
-        run.start({1, day10, day10, "FECHA", " ASC", {}});
+        run.start({1, day10, day10, u"FECHA"_s, u" ASC"_s, {}});
         QCOMPARE(run.fetch(2), 2);
         const auto firstRows = run.rows();
         run.abandon();
         QVERIFY(run.atEnd());
         QCOMPARE(firstRows->rowCount(), 2);
-        QSqlQuery count = db->run("SELECT COUNT(*) FROM LOG_HTTP");
+        QSqlQuery count = db->run(u"SELECT COUNT(*) FROM LOG_HTTP"_s);
         QVERIFY(count.next());
         QCOMPARE(count.value(0).toInt(), 12);
         count = QSqlQuery();
         QCOMPARE(gridLines(*db, 1, day10, day10).size(), 7);
         // A statement error surfaces as DbError and leaves the connection usable.
         FilterClauses bad;
-        bad.users = " AND NO_SUCH_COLUMN = 1";
-        QVERIFY_THROWS_EXCEPTION(DbError, run.start({1, day10, day10, "FECHA", " ASC", bad}));
+        bad.users = u" AND NO_SUCH_COLUMN = 1"_s;
+        QVERIFY_THROWS_EXCEPTION(DbError, run.start({1, day10, day10, u"FECHA"_s, u" ASC"_s, bad}));
         QCOMPARE(gridLines(*db, 2, day10, day10).size(), 1);
     }
 
@@ -281,10 +281,10 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QStringList>("names");
         QTest::newRow("two") << "a >= :p1 AND a < :P2 AND b = :p1" << "a >= $1 AND a < $2 AND b = $1"
-                             << QStringList{"p1", "P2"};
+                             << QStringList{u"p1"_s, u"P2"_s};
         QTest::newRow("quoted") << "u = 'x :p1 ''y:p2' AND \"c:p3\" = :p2" << "u = 'x :p1 ''y:p2' AND \"c:p3\" = $1"
-                                << QStringList{"p2"};
-        QTest::newRow("cast and comment") << "d::date = :p1 -- :p2\n" << "d::date = $1 -- :p2\n" << QStringList{"p1"};
+                                << QStringList{u"p2"_s};
+        QTest::newRow("cast and comment") << u"d::date = :p1 -- :p2\n"_s << u"d::date = $1 -- :p2\n"_s << QStringList{u"p1"_s};
         QTest::newRow("time of day") << "'10:30' < x1:p1" << "'10:30' < x1:p1" << QStringList{};
     }
 
@@ -334,10 +334,10 @@ private slots:
         QCOMPARE(ReportCatalog::report(4).ranking, Ranking::Time);
         QCOMPARE(ReportCatalog::report(7).ranking, Ranking::Time);
         QCOMPARE(ReportCatalog::report(9).ranking, Ranking::Sheets);
-        QCOMPARE(ReportCatalog::rankingMeasure(0), "VISITAS");
-        QCOMPARE(ReportCatalog::rankingMeasure(7), "SEGUNDOS");
-        QCOMPARE(ReportCatalog::rankingMeasure(9), "HOJAS");
-        QCOMPARE(ReportCatalog::report(4).measureShownAs, "TIEMPO");
+        QCOMPARE(ReportCatalog::rankingMeasure(0), u"VISITAS"_s);
+        QCOMPARE(ReportCatalog::rankingMeasure(7), u"SEGUNDOS"_s);
+        QCOMPARE(ReportCatalog::rankingMeasure(9), u"HOJAS"_s);
+        QCOMPARE(ReportCatalog::report(4).measureShownAs, u"TIEMPO"_s);
         QVERIFY(ReportCatalog::report(9).measureShownAs.isEmpty());
     }
 
@@ -345,7 +345,7 @@ private slots:
     void templatesFitTheirReports()
     {
 #ifdef PALVORIN_HAVE_REPORT_PREVIEW
-        const QString folder = qEnvironmentVariable("PALVORIN_SOURCE_DIR") + "/data/reports/templates/";
+        const QString folder = qEnvironmentVariable("PALVORIN_SOURCE_DIR") + u"/data/reports/templates/"_s;
         for (int report = 0; report < ReportCatalog::ReportCount; ++report) {
             const ReportGridData data(report, std::make_shared<ReportResult>(), ReportTexts());
             const QString file = ReportCatalog::report(report).templateFile;
@@ -364,10 +364,10 @@ private slots:
     void timestampForms()
     {
         const qint64 t = ReportResult::timestampSeconds(QStringLiteral("2024-03-10T23:59:59.750"));
-        QCOMPARE(ReportResult::dateText(t), "10/03/2024");
-        QCOMPARE(ReportResult::timeText(t), "23:59:59");
+        QCOMPARE(ReportResult::dateText(t), u"10/03/2024"_s);
+        QCOMPARE(ReportResult::timeText(t), u"23:59:59"_s);
         QCOMPARE(ReportResult::timestampSeconds(QStringLiteral("garbage")), ReportResult::Null);
-        QCOMPARE(ReportResult::dateText(ReportResult::timestampSeconds(QStringLiteral("1999-12-31"))), "31/12/1999");
+        QCOMPARE(ReportResult::dateText(ReportResult::timestampSeconds(QStringLiteral("1999-12-31"))), u"31/12/1999"_s);
     }
 };
 

@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class Rows : public ReportData
@@ -31,8 +33,8 @@ public:
     explicit Rows(int rows) : m_rows(rows) {}
     int rowCount() const override { return m_rows; }
     int columnCount() const override { return 3; }
-    QString columnTitle(int c) const override { return QStringList{"Ranking", "Visitas", "Dominio"}[c]; }
-    QString columnName(int c) const override { return QStringList{"POS", "VISITAS", "DOMINIO"}[c]; }
+    QString columnTitle(int c) const override { return QStringList{u"Ranking"_s, u"Visitas"_s, u"Dominio"_s}[c]; }
+    QString columnName(int c) const override { return QStringList{u"POS"_s, u"VISITAS"_s, u"DOMINIO"_s}[c]; }
     QString text(int r, int c) const override
     {
         return c == 0 ? QString::number(r + 1) : c == 1 ? QString::number(m_rows - r) : QStringLiteral("host%1.example").arg(r);
@@ -63,7 +65,7 @@ void copyTree(const QString &from, const QString &to)
 {
     QDir().mkpath(to);
     for (const QFileInfo &f : QDir(from).entryInfoList(QDir::Files))
-        QFile::copy(f.filePath(), to + "/" + f.fileName());
+        QFile::copy(f.filePath(), to + u"/"_s + f.fileName());
 }
 
 } // namespace
@@ -72,7 +74,7 @@ class tst_ReportPreviewWidget : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void firstPageOf100000Rows();
     void zoom();
@@ -91,9 +93,9 @@ private:
 void tst_ReportPreviewWidget::initTestCase()
 {
     // A program folder of our own: the designer writes its templates.
-    const QString source = qEnvironmentVariable("PALVORIN_SOURCE_DIR") + "/data";
-    copyTree(source + "/reports/templates", m_home.filePath("reports/templates"));
-    copyTree(source + "/language", m_home.filePath("language"));
+    const QString source = qEnvironmentVariable("PALVORIN_SOURCE_DIR") + u"/data"_s;
+    copyTree(source + u"/reports/templates"_s, m_home.filePath(u"reports/templates"_s));
+    copyTree(source + u"/language"_s, m_home.filePath(u"language"_s));
     qputenv("PALVORIN_HOME", m_home.path().toUtf8());
     MessageBoxes::setInterceptor([this](MessageBoxes::Icon, const QString &, const QString &text) {
         m_messages << text;
@@ -109,7 +111,7 @@ void tst_ReportPreviewWidget::firstPageOf100000Rows()
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
     QElapsedTimer timer;
     timer.start();
-    preview.setReport("url_00.rtm", std::make_shared<Rows>(100000), header());
+    preview.setReport(u"url_00.rtm"_s, std::make_shared<Rows>(100000), header());
     QWidget *viewer = child<QWidget>(&preview, "Viewer");
     viewer->repaint();
     const qint64 first = timer.elapsed();
@@ -129,7 +131,7 @@ void tst_ReportPreviewWidget::zoom()
     preview.resize(700, 800);
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
-    preview.setReport("url_00", std::make_shared<Rows>(10), header());
+    preview.setReport(u"url_00"_s, std::make_shared<Rows>(10), header());
     auto *box = child<QLineEdit>(&preview, "mskPreviewPercentage");
     auto *menu = child<QToolButton>(&preview, "BtnZoom")->menu();
     auto action = [&](const char *name) { return menu->findChild<QAction *>(QLatin1String(name)); };
@@ -147,7 +149,7 @@ void tst_ReportPreviewWidget::zoom()
     QCOMPARE(preview.zoomPercent(), whole);
 
     struct Case { QString typed; int zoom; };
-    for (const Case &c : {Case{"250", 250}, Case{"", 100}, Case{" %", 100}, Case{"999", 500}, Case{"5 %", 10}}) {
+    for (const Case &c : {Case{u"250"_s, 250}, Case{u""_s, 100}, Case{u" %"_s, 100}, Case{u"999"_s, 500}, Case{u"5 %"_s, 10}}) {
         box->setText(c.typed);
         QTest::keyClick(box, Qt::Key_Return);
         QCOMPARE(preview.zoomPercent(), c.zoom);
@@ -155,7 +157,7 @@ void tst_ReportPreviewWidget::zoom()
     }
     // Letters never reach the box.
     box->clear();
-    QTest::keyClicks(box, "1a2");
+    QTest::keyClicks(box, u"1a2"_s);
     QCOMPARE(box->text(), QStringLiteral("12"));
 }
 
@@ -172,7 +174,7 @@ void tst_ReportPreviewWidget::navigation()
     QVERIFY(!next->isEnabled() && !child<QToolButton>(&preview, "BtnDesign")->isEnabled());
     QCOMPARE(preview.currentPage(), 0);
 
-    preview.setReport("url_00.rtm", std::make_shared<Rows>(200), header());
+    preview.setReport(u"url_00.rtm"_s, std::make_shared<Rows>(200), header());
     const int pages = preview.pageCount();
     QVERIFY(pages >= 4);
     QCOMPARE(preview.currentPage(), 1);
@@ -191,7 +193,7 @@ void tst_ReportPreviewWidget::navigation()
     QCOMPARE(preview.currentPage(), 3);
 
     // A new report starts again at page 1; clearing empties the viewer.
-    preview.setReport("url_00.rtm", std::make_shared<Rows>(3), header());
+    preview.setReport(u"url_00.rtm"_s, std::make_shared<Rows>(3), header());
     QCOMPARE(preview.currentPage(), 1);
     QCOMPARE(preview.pageCount(), 1);
     preview.clearReport();
@@ -200,21 +202,21 @@ void tst_ReportPreviewWidget::navigation()
 
 void tst_ReportPreviewWidget::designerSavesTemplate()
 {
-    const QString path = m_home.filePath("reports/templates/system_03.rtm");
+    const QString path = m_home.filePath(u"reports/templates/system_03.rtm"_s);
     ReportPreviewWidget preview;
     preview.show();
     auto data = std::make_shared<Rows>(0);
     // A template whose columns are not this data's is refused with the file, the line and
     // the column; the preview stays as it was.
     try {
-        preview.setReport("system_03.rtm", data, header());
+        preview.setReport(u"system_03.rtm"_s, data, header());
         QFAIL("a template naming other columns was accepted");
     } catch (const TemplateError &e) {
         const QString text = QString::fromUtf8(e.what());
-        QVERIFY2(text.contains("system_03.rtm, line ") && text.contains("names no column"), qPrintable(text));
+        QVERIFY2(text.contains(u"system_03.rtm, line "_s) && text.contains(u"names no column"_s), qPrintable(text));
     }
     QVERIFY(!preview.hasReport());
-    preview.setReport("url_00.rtm", std::make_shared<Rows>(120), header());
+    preview.setReport(u"url_00.rtm"_s, std::make_shared<Rows>(120), header());
     const int portraitPages = preview.pageCount();
     QSignalSpy saved(&preview, &ReportPreviewWidget::templateSaved);
 
@@ -241,7 +243,7 @@ void tst_ReportPreviewWidget::designerSavesTemplate()
     QCOMPARE(saved.count(), 1);
     QVERIFY(m_messages.isEmpty());
 
-    const ReportTemplate back = ReportTemplate::load(m_home.filePath("reports/templates/url_00.rtm"));
+    const ReportTemplate back = ReportTemplate::load(m_home.filePath(u"reports/templates/url_00.rtm"_s));
     QCOMPARE(back.orientation, QPageLayout::Landscape);
     QCOMPARE(back.marginLeftMm, 20.0);
     QCOMPARE(back.columns.size(), size_t(3));
@@ -261,11 +263,11 @@ void tst_ReportPreviewWidget::designerSavesTemplate()
 void tst_ReportPreviewWidget::designerSaveFailureKeepsDialog()
 {
     QTemporaryDir dir;
-    const QString folder = dir.filePath("t");
+    const QString folder = dir.filePath(u"t"_s);
     QDir().mkpath(folder);
-    QFile::copy(m_home.filePath("reports/templates/url_00.rtm"), folder + "/url_00.rtm");
+    QFile::copy(m_home.filePath(u"reports/templates/url_00.rtm"_s), folder + u"/url_00.rtm"_s);
     ReportPreviewWidget preview;
-    preview.setReport(folder + "/url_00.rtm", std::make_shared<Rows>(5), header());
+    preview.setReport(folder + u"/url_00.rtm"_s, std::make_shared<Rows>(5), header());
     // The folder turns into a file: the save cannot happen.
     QVERIFY(QDir(folder).removeRecursively());
     QFile blocker(folder);
@@ -284,7 +286,7 @@ void tst_ReportPreviewWidget::designerSaveFailureKeepsDialog()
     preview.openDesigner();
     QVERIFY(stillOpen);
     QCOMPARE(m_messages.size(), 1);
-    QVERIFY2(m_messages[0].contains("Cannot write the report template"), qPrintable(m_messages[0]));
+    QVERIFY2(m_messages[0].contains(u"Cannot write the report template"_s), qPrintable(m_messages[0]));
     QCOMPARE(preview.document()->layoutTemplate().orientation, QPageLayout::Landscape);
 }
 
@@ -292,13 +294,13 @@ void tst_ReportPreviewWidget::designerSaveFailureKeepsDialog()
 void tst_ReportPreviewWidget::printRange()
 {
     Rows data(300);
-    const ReportDocument doc(ReportTemplate::load(reportTemplatePath("url_01")), data, header());
+    const ReportDocument doc(ReportTemplate::load(reportTemplatePath(u"url_01"_s)), data, header());
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath("p.pdf"));
+    printer.setOutputFileName(dir.filePath(u"p.pdf"_s));
     printReport(doc, printer, 2, 3);
-    QFile pdf(dir.filePath("p.pdf"));
+    QFile pdf(dir.filePath(u"p.pdf"_s));
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     const QByteArray bytes = pdf.readAll();
     QVERIFY(bytes.startsWith("%PDF"));
@@ -310,7 +312,7 @@ void tst_ReportPreviewWidget::printRange()
 void tst_ReportPreviewWidget::modalPreviewAndErrors()
 {
     Rows data(150);
-    const int pages = ReportDocument(ReportTemplate::load(reportTemplatePath("url_00")), data, header()).pageCount();
+    const int pages = ReportDocument(ReportTemplate::load(reportTemplatePath(u"url_00"_s)), data, header()).pageCount();
     QVERIFY(pages > 1);
     bool shown = false;
     QTimer::singleShot(0, this, [&] {
@@ -320,36 +322,36 @@ void tst_ReportPreviewWidget::modalPreviewAndErrors()
         shown = window->findChild<ReportPreviewWidget *>()->pageCount() == pages;
         window->close();
     });
-    previewReport(nullptr, "url_00.rtm", data, header());
+    previewReport(nullptr, u"url_00.rtm"_s, data, header());
     QVERIFY(shown);
 
     // A missing or bad template fails before any window shows.
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, previewReport(nullptr, "missing.rtm", data, header()));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, previewReport(nullptr, u"missing.rtm"_s, data, header()));
     ReportPreviewWidget preview;
-    preview.setReport("url_00.rtm", std::make_shared<Rows>(5), header());
-    QFile bad(m_home.filePath("reports/templates/bad.rtm"));
+    preview.setReport(u"url_00.rtm"_s, std::make_shared<Rows>(5), header());
+    QFile bad(m_home.filePath(u"reports/templates/bad.rtm"_s));
     QVERIFY(bad.open(QIODevice::WriteOnly));
     bad.write("[Report]\nFontSize=-1\n");
     bad.close();
-    QVERIFY_THROWS_EXCEPTION(TemplateError, preview.setReport("bad.rtm", std::make_shared<Rows>(5), header()));
+    QVERIFY_THROWS_EXCEPTION(TemplateError, preview.setReport(u"bad.rtm"_s, std::make_shared<Rows>(5), header()));
     QVERIFY(preview.hasReport());   // the report shown before stays
     QCOMPARE(preview.pageCount(), 1);
 }
 
 void tst_ReportPreviewWidget::englishTexts()
 {
-    QDir().mkpath(m_home.filePath("database"));
-    QFile config(m_home.filePath("database/config.ini"));
+    QDir().mkpath(m_home.filePath(u"database"_s));
+    QFile config(m_home.filePath(u"database/config.ini"_s));
     QVERIFY(config.open(QIODevice::WriteOnly));
     config.write("[Language]\nLanguage=2\n");
     config.close();
     ReportPreviewWidget preview;
     QCOMPARE(child<QToolButton>(&preview, "BtnNext")->toolTip(), QStringLiteral("Next page"));
-    QCOMPARE(child<QToolButton>(&preview, "BtnZoom")->menu()->findChild<QAction *>("Toda")->text(), QStringLiteral("&Whole page"));
+    QCOMPARE(child<QToolButton>(&preview, "BtnZoom")->menu()->findChild<QAction *>(u"Toda"_s)->text(), QStringLiteral("&Whole page"));
     Rows data(1);
-    ReportTemplate t = ReportTemplate::load(reportTemplatePath("url_00"));
+    ReportTemplate t = ReportTemplate::load(reportTemplatePath(u"url_00"_s));
     const ReportDocument doc(t, data, header());
-    QCOMPARE(doc.expand("{pageof}", 1), QStringLiteral("Page 1 of 1"));
+    QCOMPARE(doc.expand(u"{pageof}"_s, 1), QStringLiteral("Page 1 of 1"));
     TFrmDesigner designer(nullptr, t, QString(), &data);
     QCOMPARE(child<QPushButton>(&designer, "BtnSave")->text(), QStringLiteral("&Save"));
     QCOMPARE(child<QComboBox>(&designer, "cmbOrientation")->itemText(1), QStringLiteral("Landscape"));

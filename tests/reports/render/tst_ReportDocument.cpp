@@ -11,6 +11,8 @@
 
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Rows made by a function, so 100,000 of them cost nothing to hold.
@@ -40,7 +42,7 @@ private:
 
 FakeData rankingData(int rows)
 {
-    return FakeData({"POS", "VISITAS", "DOMINIO"}, {"Ranking", "Visitas", "Dominio de dirección URL"}, rows,
+    return FakeData({u"POS"_s, u"VISITAS"_s, u"DOMINIO"_s}, {u"Ranking"_s, u"Visitas"_s, u"Dominio de dirección URL"_s}, rows,
                     [](int r, int c) {
                         return c == 0 ? QString::number(r + 1) : c == 1 ? QString::number(1000 - r)
                                                                         : QStringLiteral("site%1.example").arg(r);
@@ -61,9 +63,9 @@ ReportHeader header()
     return h;
 }
 
-ReportTemplate shipped(const char *name)
+ReportTemplate shipped(const QString &name)
 {
-    return ReportTemplate::load(reportTemplatePath(QLatin1String(name)));
+    return ReportTemplate::load(reportTemplatePath(name));
 }
 
 int pdfPages(const QByteArray &pdf)
@@ -78,7 +80,7 @@ class tst_ReportDocument : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void pagination_data();
     void pagination();
@@ -124,7 +126,7 @@ void tst_ReportDocument::pagination()
     QFETCH(bool, totals);
     QFETCH(int, pages);
 
-    ReportTemplate t = shipped("url_00.rtm");
+    ReportTemplate t = shipped(u"url_00.rtm"_s);
     t.showTotals = totals;
     FakeData probe = rankingData(0);
     const int perPage = ReportDocument(t, probe, header()).rowsPerPage();
@@ -154,45 +156,45 @@ void tst_ReportDocument::headerAndFooter()
 {
     FakeData data = rankingData(200);
     ReportHeader h = header();
-    ReportDocument doc(shipped("url_00.rtm"), data, h);
+    ReportDocument doc(shipped(u"url_00.rtm"_s), data, h);
     const int pages = doc.pageCount();
     QVERIFY(pages >= 3);
-    QCOMPARE(doc.expand("{title}", 1), h.title);
-    QCOMPARE(doc.expand("{period}", 1), QStringLiteral("Periodo: 01/03/2024 - 31/03/2024"));
-    QCOMPARE(doc.expand("{pageof}", 2), QStringLiteral("Página 2 de %1").arg(pages));
-    QCOMPARE(doc.expand("{printed}", 1), QStringLiteral("Impreso: 02/04/2024 09:05"));
-    QCOMPARE(doc.expand("{page}/{pages} {rows} {server}:{database} {supervisor} {from}..{to}", 3),
+    QCOMPARE(doc.expand(u"{title}"_s, 1), h.title);
+    QCOMPARE(doc.expand(u"{period}"_s, 1), QStringLiteral("Periodo: 01/03/2024 - 31/03/2024"));
+    QCOMPARE(doc.expand(u"{pageof}"_s, 2), QStringLiteral("Página 2 de %1").arg(pages));
+    QCOMPARE(doc.expand(u"{printed}"_s, 1), QStringLiteral("Impreso: 02/04/2024 09:05"));
+    QCOMPARE(doc.expand(u"{page}/{pages} {rows} {server}:{database} {supervisor} {from}..{to}"_s, 3),
              QStringLiteral("3/%1 200 srv:palvorin ADMIN 01/03/2024..31/03/2024").arg(pages));
     // Unknown fields stay; a value holding braces is not expanded again.
     h.title = QStringLiteral("{pages}");
-    QCOMPARE(ReportDocument(shipped("url_00.rtm"), data, h).expand("{title} {nope} {", 1), QStringLiteral("{pages} {nope} {"));
+    QCOMPARE(ReportDocument(shipped(u"url_00.rtm"_s), data, h).expand(u"{title} {nope} {"_s, 1), QStringLiteral("{pages} {nope} {"));
 
     // The template's own title wins over the program's.
-    ReportTemplate t = shipped("url_00.rtm");
+    ReportTemplate t = shipped(u"url_00.rtm"_s);
     t.title = QStringLiteral("Mi título");
-    QCOMPARE(ReportDocument(t, data, header()).expand("{title}", 1), QStringLiteral("Mi título"));
+    QCOMPARE(ReportDocument(t, data, header()).expand(u"{title}"_s, 1), QStringLiteral("Mi título"));
 
     // English labels.
     h = header();
     h.language = 2;
-    ReportDocument english(shipped("url_00.rtm"), data, h);
-    QCOMPARE(english.expand("{pageof}", 1), QStringLiteral("Page 1 of %1").arg(pages));
-    QCOMPARE(english.expand("{period}", 1), QStringLiteral("Period: 01/03/2024 - 31/03/2024"));
+    ReportDocument english(shipped(u"url_00.rtm"_s), data, h);
+    QCOMPARE(english.expand(u"{pageof}"_s, 1), QStringLiteral("Page 1 of %1").arg(pages));
+    QCOMPARE(english.expand(u"{period}"_s, 1), QStringLiteral("Period: 01/03/2024 - 31/03/2024"));
     QCOMPARE(english.totalsLabel(), QStringLiteral("Total: 200 rows"));
 
     // No period given: no period text.
     h.from = h.to = QDate();
-    QCOMPARE(ReportDocument(shipped("url_00.rtm"), data, h).expand("{period}", 1), QString());
+    QCOMPARE(ReportDocument(shipped(u"url_00.rtm"_s), data, h).expand(u"{period}"_s, 1), QString());
 }
 
 void tst_ReportDocument::totals()
 {
     // Durations past a day, an unreadable cell and an empty one.
-    const QStringList secs{"19:26:40", "25:00:00", "", "x", "111:06:40"};
-    FakeData apps({"USUARIO", "EQUIPO", "VERSION", "PATH", "FECHA", "TIME_START", "TIME_END", "SEGUNDOS"},
-                  {"Usuario", "Equipo", "Nombre", "Ruta", "Fecha", "Inicio", "Fin", "Tiempo"}, int(secs.size()),
+    const QStringList secs{u"19:26:40"_s, u"25:00:00"_s, u""_s, u"x"_s, u"111:06:40"_s};
+    FakeData apps({u"USUARIO"_s, u"EQUIPO"_s, u"VERSION"_s, u"PATH"_s, u"FECHA"_s, u"TIME_START"_s, u"TIME_END"_s, u"SEGUNDOS"_s},
+                  {u"Usuario"_s, u"Equipo"_s, u"Nombre"_s, u"Ruta"_s, u"Fecha"_s, u"Inicio"_s, u"Fin"_s, u"Tiempo"_s}, int(secs.size()),
                   [&](int r, int c) { return c == 7 ? secs[r] : c == 0 && r == 2 ? QString() : QStringLiteral("v"); });
-    ReportTemplate t = shipped("apps_01.rtm");
+    ReportTemplate t = shipped(u"apps_01.rtm"_s);
     t.columns[0].total = ReportTemplate::Total::Count;
     const ReportDocument doc(t, apps, header());
     const QStringList totals = doc.totals();
@@ -204,39 +206,39 @@ void tst_ReportDocument::totals()
     QCOMPARE(doc.totalsLabel(), QStringLiteral("Total: 5 filas"));
 
     FakeData ranking = rankingData(10);
-    QCOMPARE(ReportDocument(shipped("url_00.rtm"), ranking, header()).totals(),
+    QCOMPARE(ReportDocument(shipped(u"url_00.rtm"_s), ranking, header()).totals(),
              QStringList({QString(), QString(), QString::number(1000 * 10 - 45)}));
 
     QCOMPARE(ReportDocument::durationText(3725), QStringLiteral("01:02:05"));
     QCOMPARE(ReportDocument::durationText(0), QStringLiteral("00:00:00"));
-    QCOMPARE(ReportDocument::parseDuration("111:06:40").value_or(-1), 400000);
-    QVERIFY(!ReportDocument::parseDuration("1:2").has_value());
+    QCOMPARE(ReportDocument::parseDuration(u"111:06:40"_s).value_or(-1), 400000);
+    QVERIFY(!ReportDocument::parseDuration(u"1:2"_s).has_value());
 }
 
 void tst_ReportDocument::columnBinding()
 {
     // Report 15 prints from the grid's columns (TYPE, TIME) or the print copy's (EVENTO, HORA).
-    FakeData grid({"EQUIPO", "TYPE", "FECHA", "TIME"}, {"Equipo", "Evento", "Fecha", "Hora"}, 3,
+    FakeData grid({u"EQUIPO"_s, u"TYPE"_s, u"FECHA"_s, u"TIME"_s}, {u"Equipo"_s, u"Evento"_s, u"Fecha"_s, u"Hora"_s}, 3,
                   [](int r, int c) { return QStringLiteral("%1.%2").arg(r).arg(c); });
-    const ReportDocument doc(shipped("system_03.rtm"), grid, header());
+    const ReportDocument doc(shipped(u"system_03.rtm"_s), grid, header());
     QCOMPARE(doc.columns().size(), size_t(4));
     QCOMPARE(doc.columns()[1].dataColumn, 1);
     QCOMPARE(doc.columns()[3].dataColumn, 3);
     QCOMPARE(doc.columns()[1].title, QStringLiteral("Evento"));   // the program's title
 
     // Unnamed data binds by title; unknown fields print empty; nothing bound: every data column.
-    FakeData unnamed({"", ""}, {"POS", "Otra"}, 2, [](int, int) { return QStringLiteral("z"); });
-    const ReportDocument byTitle(shipped("url_00.rtm"), unnamed, header());
+    FakeData unnamed({u""_s, u""_s}, {u"POS"_s, u"Otra"_s}, 2, [](int, int) { return QStringLiteral("z"); });
+    const ReportDocument byTitle(shipped(u"url_00.rtm"_s), unnamed, header());
     QCOMPARE(byTitle.columns()[0].dataColumn, 0);
     QCOMPARE(byTitle.columns()[1].dataColumn, -1);
     QCOMPARE(byTitle.columns()[1].title, QStringLiteral("DOMINIO"));
-    FakeData other({"A", "B", "C"}, {"a", "b", "c"}, 2, [](int, int) { return QStringLiteral("z"); });
-    const ReportDocument fallback(shipped("url_00.rtm"), other, header());
+    FakeData other({u"A"_s, u"B"_s, u"C"_s}, {u"a"_s, u"b"_s, u"c"_s}, 2, [](int, int) { return QStringLiteral("z"); });
+    const ReportDocument fallback(shipped(u"url_00.rtm"_s), other, header());
     QCOMPARE(fallback.columns().size(), size_t(3));
     QCOMPARE(fallback.columns()[2].title, QStringLiteral("c"));
 
     // Columns wider than the paper are narrowed to fit; hidden ones are left out.
-    ReportTemplate wide = shipped("url_00.rtm");
+    ReportTemplate wide = shipped(u"url_00.rtm"_s);
     for (auto &c : wide.columns)
         c.widthMm = 500;
     wide.columns[0].visible = false;
@@ -253,7 +255,7 @@ void tst_ReportDocument::lazyPages()
     FakeData data = rankingData(100000);
     QElapsedTimer timer;
     timer.start();
-    const ReportDocument doc(shipped("url_00.rtm"), data, header());
+    const ReportDocument doc(shipped(u"url_00.rtm"_s), data, header());
     const int pages = doc.pageCount();
     const QImage first = doc.renderPage(1, 96.0 / 72);
     const qint64 firstMs = timer.elapsed();
@@ -268,7 +270,7 @@ void tst_ReportDocument::lazyPages()
 void tst_ReportDocument::renderedPage()
 {
     FakeData data = rankingData(30);
-    const ReportDocument doc(shipped("url_00.rtm"), data, header());
+    const ReportDocument doc(shipped(u"url_00.rtm"_s), data, header());
     const QImage page = doc.renderPage(1, 1.0);
     QCOMPARE(page.size(), QSize(595, 842));
     // Ink in the header band, in the first rows and in the footer band; white margins.
@@ -289,31 +291,31 @@ void tst_ReportDocument::renderedPage()
 void tst_ReportDocument::pdfExport()
 {
     FakeData data = rankingData(150);
-    const ReportDocument doc(shipped("url_00.rtm"), data, header());
-    const QString file = m_dir.filePath("ranking.pdf");
-    exportPdf(file, "url_00.rtm", data, header());
+    const ReportDocument doc(shipped(u"url_00.rtm"_s), data, header());
+    const QString file = m_dir.filePath(u"ranking.pdf"_s);
+    exportPdf(file, u"url_00.rtm"_s, data, header());
     QFile pdf(file);
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     const QByteArray bytes = pdf.readAll();
     QVERIFY(bytes.startsWith("%PDF-"));
     QCOMPARE(pdfPages(bytes), doc.pageCount());
 
-    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
     if (!pdftotext.isEmpty()) {
         QProcess p;
-        p.start(pdftotext, {"-layout", file, "-"});
+        p.start(pdftotext, {u"-layout"_s, file, u"-"_s});
         QVERIFY(p.waitForFinished(30000));
         // Ligatures come out as one character ("ﬁ").
         const QString text = QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0xFB01), QLatin1String("fi"));
         QVERIFY2(text.contains(QStringLiteral("Página 3 de %1").arg(doc.pageCount())), qPrintable(text.left(400)));
-        QVERIFY(text.contains("site149.example"));
-        QVERIFY(text.contains("Total: 150 filas"));
-        QVERIFY(text.contains("138825"));   // visits 1000 + 999 + ... + 851
+        QVERIFY(text.contains(u"site149.example"_s));
+        QVERIFY(text.contains(u"Total: 150 filas"_s));
+        QVERIFY(text.contains(u"138825"_s));   // visits 1000 + 999 + ... + 851
     }
 
     // No rows: one page, still a valid file.
     FakeData none = rankingData(0);
-    exportPdf(file, "url_00", none, header());
+    exportPdf(file, u"url_00"_s, none, header());
     QVERIFY(pdf.open(QIODevice::ReadOnly) || (pdf.close(), pdf.open(QIODevice::ReadOnly)));
     QCOMPARE(pdfPages(pdf.readAll()), 1);
 }
@@ -321,9 +323,9 @@ void tst_ReportDocument::pdfExport()
 void tst_ReportDocument::pdfExportErrors()
 {
     FakeData data = rankingData(5);
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, exportPdf(m_dir.filePath("no/such/dir/x.pdf"), "url_00.rtm", data, header()));
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, exportPdf(m_dir.filePath("x.pdf"), "nonexistent.rtm", data, header()));
-    QVERIFY(!QFile::exists(m_dir.filePath("x.pdf")));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, exportPdf(m_dir.filePath(u"no/such/dir/x.pdf"_s), u"url_00.rtm"_s, data, header()));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, exportPdf(m_dir.filePath(u"x.pdf"_s), u"nonexistent.rtm"_s, data, header()));
+    QVERIFY(!QFile::exists(m_dir.filePath(u"x.pdf"_s)));
 }
 
 QTEST_MAIN(tst_ReportDocument)

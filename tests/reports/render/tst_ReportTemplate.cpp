@@ -7,11 +7,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 class tst_ReportTemplate : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void shippedTemplatesLoad();
     void roundTrip();
@@ -29,8 +31,8 @@ class Columns : public ReportData
 public:
     int rowCount() const override { return 0; }
     int columnCount() const override { return 3; }
-    QString columnTitle(int c) const override { return QStringList{"Ranking", "Visitas", "Dominio"}[c]; }
-    QString columnName(int c) const override { return QStringList{"POS", "VISITAS", "DOMINIO"}[c]; }
+    QString columnTitle(int c) const override { return QStringList{u"Ranking"_s, u"Visitas"_s, u"Dominio"_s}[c]; }
+    QString columnName(int c) const override { return QStringList{u"POS"_s, u"VISITAS"_s, u"DOMINIO"_s}[c]; }
     QString text(int, int) const override { return {}; }
 };
 
@@ -44,11 +46,11 @@ void tst_ReportTemplate::initTestCase()
 // Every report of the catalogue has its layout, and each one reads.
 void tst_ReportTemplate::shippedTemplatesLoad()
 {
-    const QStringList names{"url_00", "url_01", "url_02", "url_03", "apps_00", "apps_01", "apps_02", "windows_00",
-                            "windows_01", "printers_00", "printers_01", "printers_02", "system_00", "system_01",
-                            "system_02", "system_03"};
+    const QStringList names{u"url_00"_s, u"url_01"_s, u"url_02"_s, u"url_03"_s, u"apps_00"_s, u"apps_01"_s, u"apps_02"_s, u"windows_00"_s,
+                            u"windows_01"_s, u"printers_00"_s, u"printers_01"_s, u"printers_02"_s, u"system_00"_s, u"system_01"_s,
+                            u"system_02"_s, u"system_03"_s};
     for (const QString &name : names) {
-        const ReportTemplate t = ReportTemplate::load(reportTemplatePath(name + ".rtm"));
+        const ReportTemplate t = ReportTemplate::load(reportTemplatePath(name + u".rtm"_s));
         QVERIFY2(!t.columns.empty(), qPrintable(name));
         double width = 0;
         for (const auto &c : t.columns)
@@ -81,7 +83,7 @@ void tst_ReportTemplate::roundTrip()
     QVERIFY(back == t);
 
     QTemporaryDir dir;
-    const QString path = dir.filePath("a.rtm");
+    const QString path = dir.filePath(u"a.rtm"_s);
     t.save(path);
     QVERIFY(ReportTemplate::load(path) == t);
     // Saving over an existing file replaces it whole.
@@ -150,7 +152,7 @@ void tst_ReportTemplate::badTemplates()
         QFAIL("no error");
     } catch (const TemplateError &e) {
         const QString text = QString::fromStdString(e.what());
-        QVERIFY2(text.contains(message) && text.contains("bad.rtm"), qPrintable(text));
+        QVERIFY2(text.contains(message) && text.contains(u"bad.rtm"_s), qPrintable(text));
     }
 }
 
@@ -159,24 +161,24 @@ void tst_ReportTemplate::fieldsNameColumns()
 {
     const Columns data;
     const QByteArray bytes = "[Report]\n[Column1]\nField=POS\n[Column2]\nTitle=Visitas\n[Column3]\nField=NOPE|DOMINIO\n";
-    QCOMPARE(ReportTemplate::parse(bytes, "ok.rtm", &data).columns.size(), size_t(3));
+    QCOMPARE(ReportTemplate::parse(bytes, u"ok.rtm"_s, &data).columns.size(), size_t(3));
     try {
-        ReportTemplate::parse(bytes + "[Column4]\nWidth=5\nField=DOMAIN\n", "bad.rtm", &data);
+        ReportTemplate::parse(bytes + "[Column4]\nWidth=5\nField=DOMAIN\n", u"bad.rtm"_s, &data);
         QFAIL("no error");
     } catch (const TemplateError &e) {
-        QCOMPARE(QString::fromUtf8(e.what()), "Report template bad.rtm, line 10: [Column4] Field=DOMAIN names no column "
-                                              "of this report (its columns: POS, VISITAS, DOMINIO)");
+        QCOMPARE(QString::fromUtf8(e.what()), u"Report template bad.rtm, line 10: [Column4] Field=DOMAIN names no column "
+                                              "of this report (its columns: POS, VISITAS, DOMINIO)"_s);
     }
     // Without data (reading a file alone) any name is taken.
-    QCOMPARE(ReportTemplate::parse(bytes + "[Column4]\nField=DOMAIN\n", "x.rtm").columns.size(), size_t(4));
+    QCOMPARE(ReportTemplate::parse(bytes + "[Column4]\nField=DOMAIN\n", u"x.rtm"_s).columns.size(), size_t(4));
 }
 
 void tst_ReportTemplate::unreadableAndHugeFiles()
 {
     QTemporaryDir dir;
-    QVERIFY_THROWS_EXCEPTION(TemplateError, ReportTemplate::load(dir.filePath("missing.rtm")));
+    QVERIFY_THROWS_EXCEPTION(TemplateError, ReportTemplate::load(dir.filePath(u"missing.rtm"_s)));
 
-    QFile big(dir.filePath("big.rtm"));
+    QFile big(dir.filePath(u"big.rtm"_s));
     QVERIFY(big.open(QIODevice::WriteOnly));
     big.write("[Report]\n; ");
     big.write(QByteArray(ReportTemplate::MaxFileBytes, 'x'));
@@ -185,7 +187,7 @@ void tst_ReportTemplate::unreadableAndHugeFiles()
         ReportTemplate::load(big.fileName());
         QFAIL("no error");
     } catch (const TemplateError &e) {
-        QVERIFY2(QString::fromStdString(e.what()).contains("larger than"), e.what());
+        QVERIFY2(QString::fromStdString(e.what()).contains(u"larger than"_s), e.what());
     }
 
     // A folder where the file should be cannot be written.
@@ -195,17 +197,17 @@ void tst_ReportTemplate::unreadableAndHugeFiles()
     QVERIFY_THROWS_EXCEPTION(TemplateError, t.save(dir.path()));
     // Nor is an invalid layout saved.
     t.marginLeftMm = -1;
-    QVERIFY_THROWS_EXCEPTION(TemplateError, t.save(dir.filePath("neg.rtm")));
-    QVERIFY(!QFile::exists(dir.filePath("neg.rtm")));
+    QVERIFY_THROWS_EXCEPTION(TemplateError, t.save(dir.filePath(u"neg.rtm"_s)));
+    QVERIFY(!QFile::exists(dir.filePath(u"neg.rtm"_s)));
 }
 
 void tst_ReportTemplate::templateNames()
 {
-    const QString folder = QDir::cleanPath(qEnvironmentVariable("PALVORIN_SOURCE_DIR") + "/data/reports/templates");
-    QCOMPARE(QDir::cleanPath(reportTemplatePath("url_00.rtm")), folder + "/url_00.rtm");
-    QCOMPARE(QDir::cleanPath(reportTemplatePath("url_00")), folder + "/url_00.rtm");
-    QCOMPARE(reportTemplatePath("/tmp/x.rtm"), QStringLiteral("/tmp/x.rtm"));
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, reportTemplatePath("  "));
+    const QString folder = QDir::cleanPath(qEnvironmentVariable("PALVORIN_SOURCE_DIR") + u"/data/reports/templates"_s);
+    QCOMPARE(QDir::cleanPath(reportTemplatePath(u"url_00.rtm"_s)), folder + u"/url_00.rtm"_s);
+    QCOMPARE(QDir::cleanPath(reportTemplatePath(u"url_00"_s)), folder + u"/url_00.rtm"_s);
+    QCOMPARE(reportTemplatePath(u"/tmp/x.rtm"_s), QStringLiteral("/tmp/x.rtm"));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, reportTemplatePath(u"  "_s));
 }
 
 QTEST_GUILESS_MAIN(tst_ReportTemplate)

@@ -21,6 +21,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 // The reports window driven by objectName over a SQLite fixture (the login is done by hand).
 class tst_TFrmlistados : public QObject
 {
@@ -64,7 +66,7 @@ class tst_TFrmlistados : public QObject
         w->afterLogin(QStringLiteral("server"), QStringLiteral("database"), QStringLiteral("ADMIN"));
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         qputenv("PALVORIN_HOME", m_home.path().toUtf8());
@@ -87,10 +89,10 @@ private slots:
         QCOMPARE(w->model().columnCount(), 3);
         QCOMPARE(w->model().rowCount(), 0);
         QCOMPARE(child<QTableView>("DBGrid_TabReports")->columnWidth(1), 97);
-        QCOMPARE(status(0), "Listo.");
-        QCOMPARE(status(3), "0 filas");
-        QCOMPARE(status(1), "server");
-        QCOMPARE(node(5)->text(0), "Aplicaciones utilizadas");
+        QCOMPARE(status(0), u"Listo."_s);
+        QCOMPARE(status(3), u"0 filas"_s);
+        QCOMPARE(status(1), u"server"_s);
+        QCOMPARE(node(5)->text(0), u"Aplicaciones utilizadas"_s);
     }
 
     // An export writes what the visible page shows, also after a run that failed; a page
@@ -109,17 +111,17 @@ private slots:
         select(1);
         waitFetched();
         QCOMPARE(w->model().rowCount(), 7);
-        w->datos().ADOConnection.execute("DROP TABLE LOG_APPS");
+        w->datos().ADOConnection.execute(u"DROP TABLE LOG_APPS"_s);
         QVERIFY_THROWS_EXCEPTION(DbError, w->RunReport(5, TFrmlistados::Caller::Consultar));
         QCOMPARE(w->model().rowCount(), 7);
         QVERIFY(w->exportRefusal().isEmpty());
-        const QString csv = m_home.filePath("shown.csv");
+        const QString csv = m_home.filePath(u"shown.csv"_s);
         w->exportCsv(csv);
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 1 + 7);
-        QVERIFY(lines.at(1).contains("a.com"));
+        QVERIFY(lines.at(1).contains(u"a.com"_s));
 
         // The preview page, whose run failed (no template here), shows nothing to export.
         {
@@ -128,8 +130,8 @@ private slots:
         }
         QVERIFY_THROWS_EXCEPTION(std::exception, w->RunReport(1, TFrmlistados::Caller::Consultar));
         QVERIFY(!w->exportRefusal().isEmpty());
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, w->exportCsv(m_home.filePath("none.csv")));
-        QVERIFY(!QFile::exists(m_home.filePath("none.csv")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, w->exportCsv(m_home.filePath(u"none.csv"_s)));
+        QVERIFY(!QFile::exists(m_home.filePath(u"none.csv"_s)));
     }
 
     // Once started, selecting a node opens it, by mouse and by keyboard.
@@ -154,23 +156,23 @@ private slots:
         select(1);
         waitFetched();
         QCOMPARE(w->model().rowCount(), 7);
-        QCOMPARE(status(0), "Consulta ejecutada correctamente.");
-        QCOMPARE(status(3), "7 filas");
-        QCOMPARE(child<QLabel>("lbl_TabReport_Title")->text(), "Sitios web visitados");
+        QCOMPARE(status(0), u"Consulta ejecutada correctamente."_s);
+        QCOMPARE(status(3), u"7 filas"_s);
+        QCOMPARE(child<QLabel>("lbl_TabReport_Title")->text(), u"Sitios web visitados"_s);
         QCOMPARE(child<QComboBox>("cmb_ord_TabReport")->currentIndex(), 4);
-        QCOMPARE(child<QComboBox>("cmb_ord_TabReport_1")->currentText(), "ASC");
+        QCOMPARE(child<QComboBox>("cmb_ord_TabReport_1")->currentText(), u"ASC"_s);
         QCOMPARE(w->sortedColumn(), 4);
         QVERIFY(w->sortArrowUp());
 
         // Title clicks turn the direction at each click.
-        emit titles()->sectionClicked(4);
+        Q_EMIT titles()->sectionClicked(4);
         waitFetched();
-        QCOMPARE(cell(0, 5), "23:59:59");
+        QCOMPARE(cell(0, 5), u"23:59:59"_s);
         QVERIFY(!w->sortArrowUp());
-        QCOMPARE(child<QComboBox>("cmb_ord_TabReport_1")->currentText(), "DESC");
-        emit titles()->sectionClicked(4);
+        QCOMPARE(child<QComboBox>("cmb_ord_TabReport_1")->currentText(), u"DESC"_s);
+        Q_EMIT titles()->sectionClicked(4);
         waitFetched();
-        QCOMPARE(cell(0, 5), "00:00:00");
+        QCOMPARE(cell(0, 5), u"00:00:00"_s);
 
         // Widths the user set survive a run of another report of the same set.
         child<QTableView>("DBGrid_TabReports")->setColumnWidth(3, 222);
@@ -180,25 +182,25 @@ private slots:
         QCOMPARE(child<QTableView>("DBGrid_TabReports")->columnWidth(3), 222);
         select(5);
         QCOMPARE(child<QTableView>("DBGrid_TabReports")->columnWidth(3), 175);
-        QCOMPARE(cell(2, 7), "19:26:40");
+        QCOMPARE(cell(2, 7), u"19:26:40"_s);
 
         // State title of report 3: no selector item; a later Consultar takes FECHA again.
         select(3);
-        emit titles()->sectionClicked(6);
+        Q_EMIT titles()->sectionClicked(6);
         QCOMPARE(child<QComboBox>("cmb_ord_TabReport")->currentIndex(), -1);
-        QCOMPARE(cell(0, 6), "Bloqueada");   // the arrow was up: descending now
-        QCOMPARE(cell(2, 6), "Permitida");
+        QCOMPARE(cell(0, 6), u"Bloqueada"_s);   // the arrow was up: descending now
+        QCOMPARE(cell(2, 6), u"Permitida"_s);
         QTest::mouseClick(child<QPushButton>("BtnView"), Qt::LeftButton);
-        QCOMPARE(cell(0, 5), "23:59:59");
+        QCOMPARE(cell(0, 5), u"23:59:59"_s);
 
         // Rankings: the position title does nothing; the domain title orders by domain.
         select(0);
-        QCOMPARE(cell(0, 2), "a.com");
-        emit titles()->sectionClicked(0);
-        QCOMPARE(cell(0, 2), "a.com");
-        emit titles()->sectionClicked(2);
-        QCOMPARE(cell(0, 2), "a.com");
-        QCOMPARE(cell(2, 0), "2");
+        QCOMPARE(cell(0, 2), u"a.com"_s);
+        Q_EMIT titles()->sectionClicked(0);
+        QCOMPARE(cell(0, 2), u"a.com"_s);
+        Q_EMIT titles()->sectionClicked(2);
+        QCOMPARE(cell(0, 2), u"a.com"_s);
+        QCOMPARE(cell(2, 0), u"2"_s);
         QCOMPARE(child<QComboBox>("cmb_ord_TabReport")->currentIndex(), 1);
 
         // Application ranking by "TIEMPO": arrow on the time column.
@@ -209,14 +211,14 @@ private slots:
         // Report 10 resets both selectors to its defaults.
         select(10);
         QCOMPARE(child<QComboBox>("cmb_ord_TabReport")->currentIndex(), 7);
-        QCOMPARE(child<QComboBox>("cmb_ord_TabReport_1")->currentText(), "ASC");
+        QCOMPARE(child<QComboBox>("cmb_ord_TabReport_1")->currentText(), u"ASC"_s);
 
         // 13 then 14: only the last column changes.
         select(13);
         child<QTableView>("DBGrid_TabReports")->setColumnWidth(0, 140);
         select(14);
-        QCOMPARE(w->model().headerData(3, Qt::Horizontal).toString(), "Hora fin");
-        QCOMPARE(cell(0, 3), "09:02:05");
+        QCOMPARE(w->model().headerData(3, Qt::Horizontal).toString(), u"Hora fin"_s);
+        QCOMPARE(cell(0, 3), u"09:02:05"_s);
         QCOMPARE(child<QTableView>("DBGrid_TabReports")->columnWidth(0), 140);
 
         // Service events; reports 12 to 15 have no filters.
@@ -224,8 +226,8 @@ private slots:
         QTest::mouseClick(child<QTreeWidget>("TreeView_TabReports")->viewport(), Qt::LeftButton, {},
                           child<QTreeWidget>("TreeView_TabReports")->visualItemRect(node(15)).center());
         QVERIFY(!child<QPushButton>("BtnExcepciones")->isEnabled());
-        QCOMPARE(cell(2, 1), "");
-        QCOMPARE(cell(1, 1), "Equipo apagado");
+        QCOMPARE(cell(2, 1), u""_s);
+        QCOMPARE(cell(1, 1), u"Equipo apagado"_s);
 
         // An empty period: columns, no rows, no rule.
         child<QDateEdit>("DateTime_1_TabReport")->setDate(QDate(2030, 1, 1));
@@ -233,7 +235,7 @@ private slots:
         select(12);
         QCOMPARE(w->model().rowCount(), 0);
         QCOMPARE(w->model().rule(), ReportCatalog::CellRule::None);
-        QCOMPARE(status(3), "0 filas");
+        QCOMPARE(status(3), u"0 filas"_s);
     }
 
     // A big log shows its first screen at once and reads the rest while the window runs.
@@ -245,9 +247,9 @@ private slots:
             db.setParams(big);
             db.beginTransaction();
             for (int i = 0; i < 30000; ++i)
-                db.execute("INSERT INTO LOG_HTTP (USUARIO, EQUIPO, DATE, DOMINIO, URL, ESTADO) VALUES "
-                           "('u', 'PC', :d, 'd.com', 'http://d.com/', 0)",
-                           {{"d", QStringLiteral("2024-03-10 %1:%2:%3")
+                db.execute(u"INSERT INTO LOG_HTTP (USUARIO, EQUIPO, DATE, DOMINIO, URL, ESTADO) VALUES "
+                           "('u', 'PC', :d, 'd.com', 'http://d.com/', 0)"_s,
+                           {{u"d"_s, QStringLiteral("2024-03-10 %1:%2:%3")
                                       .arg(i / 3600 % 24, 2, 10, QLatin1Char('0'))
                                       .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
                                       .arg(i % 60, 2, 10, QLatin1Char('0'))}});
@@ -259,10 +261,10 @@ private slots:
         select(1);
         QCOMPARE(w->model().rowCount(), TFrmlistados::FirstScreenRows);
         QVERIFY(w->fetching());
-        QCOMPARE(status(0), "Leyendo filas...");
+        QCOMPARE(status(0), u"Leyendo filas..."_s);
         waitFetched();
         QCOMPARE(w->model().rowCount(), 30000);
-        QCOMPARE(status(3), "30000 filas");
+        QCOMPARE(status(3), u"30000 filas"_s);
         // A new run while reading drops the old statement cleanly.
         select(2);
         select(1);

@@ -20,6 +20,8 @@
 #include <sys/socket.h>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QByteArray kCabecera = "PC01\t10.0.0.2\t";
@@ -127,7 +129,7 @@ class tst_AgentSimulator : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void ordenesDeLaConsola();
     void mensajeEscritoEnParte();
     void baseDeDatos();
@@ -213,7 +215,7 @@ void tst_AgentSimulator::baseDeDatos()
     QSqlDatabase::removeDatabase(QStringLiteral("sim"));
     opciones.database = existe;
     opciones.resolveHosts();
-    QCOMPARE(opciones.hosts, (QStringList{"PC07", "PC03"}));
+    QCOMPARE(opciones.hosts, (QStringList{u"PC07"_s, u"PC03"_s}));
 }
 
 QTEST_GUILESS_MAIN(tst_AgentSimulator)

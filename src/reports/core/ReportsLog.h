@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The reports: runs, filters, exports and the reports window.
+Q_DECLARE_LOGGING_CATEGORY(lcReports)
