@@ -173,7 +173,7 @@ void tst_AgentLink::apagadoUnCiclo()
 // cycles and reaches the agent with its first message, once.
 void tst_AgentLink::ordenEsperaAlPuestoSinConexion()
 {
-    Consola c{{"pc01"}, 10};
+    Consola c{{u"pc01"_s}, 10};
     c.lista->ApagarElegidos({{QStringLiteral("pc01"), 0, {}}}, 1);
     c.lista->IniciarBombas();
     QTRY_VERIFY_WITH_TIMEOUT(c.lista->pumpCycles() >= 2 * TTareaCliente::kMaxFailures, 30000);
@@ -266,7 +266,7 @@ void tst_AgentLink::lineasEscritasLleganEnOrden()
     }
     QCOMPARE(lineas, (QList<QByteArray>{"MSG\tana\tuno\r", "MSG\teva\tdos\r", "MSG\tana\ttres\r"}));
     QCOMPARE(agente.pedir("PC01\tx\tPING\t"), QByteArray("PING\t\r"));
-    QTRY_COMPARE_WITH_TIMEOUT(entregados, (QStringList{"pc01 ana uno", "pc01 eva dos", "pc01 ana tres"}), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(entregados, (QStringList{u"pc01 ana uno"_s, u"pc01 eva dos"_s, u"pc01 ana tres"_s}), 30000);
 }
 
 void tst_AgentLink::ciclosSinMensaje()

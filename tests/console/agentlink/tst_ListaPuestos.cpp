@@ -239,28 +239,28 @@ void tst_ListaPuestos::ordenesEsperanAlAgente_data()
     const auto pasos = [](const char *texto) { return QString::fromUtf8(texto).split(u','); };
     QTest::newRow("waits through silent cycles")
         << pasos("apagar 1,ciclo,ciclo,ciclo,ciclo,ciclo,ciclo,ciclo,ciclo,llevar,ciclo,llevar")
-        << QStringList{"OFF\t1", "PING\t"};
+        << QStringList{u"OFF\t1"_s, u"PING\t"_s};
     QTest::newRow("carried once")
-        << pasos("apagar 0,ciclo,llevar,llevar,ciclo,llevar") << QStringList{"OFF\t0", "PING\t", "PING\t"};
+        << pasos("apagar 0,ciclo,llevar,llevar,ciclo,llevar") << QStringList{u"OFF\t0"_s, u"PING\t"_s, u"PING\t"_s};
     QTest::newRow("two users logged off in turn")
         << pasos("cerrar ana,cerrar luis,cerrar ana,ciclo,ciclo,llevar,ciclo,llevar,ciclo,llevar")
-        << QStringList{"LOGOUT\tana", "LOGOUT\tluis", "PING\t"};
+        << QStringList{u"LOGOUT\tana"_s, u"LOGOUT\tluis"_s, u"PING\t"_s};
     QTest::newRow("shut-down replaces a log-off")
-        << pasos("cerrar ana,cerrar luis,apagar 1,ciclo,llevar,ciclo,llevar") << QStringList{"OFF\t1", "PING\t"};
+        << pasos("cerrar ana,cerrar luis,apagar 1,ciclo,llevar,ciclo,llevar") << QStringList{u"OFF\t1"_s, u"PING\t"_s};
     QTest::newRow("log-off leaves a shut-down")
-        << pasos("apagar 1,cerrar ana,ciclo,llevar,ciclo,llevar") << QStringList{"OFF\t1", "PING\t"};
+        << pasos("apagar 1,cerrar ana,ciclo,llevar,ciclo,llevar") << QStringList{u"OFF\t1"_s, u"PING\t"_s};
     QTest::newRow("new mode while the old is offered")
         << pasos("apagar 0,ciclo,apagar 1,llevar,ciclo,llevar,ciclo,llevar")
-        << QStringList{"OFF\t0", "OFF\t1", "PING\t"};
+        << QStringList{u"OFF\t0"_s, u"OFF\t1"_s, u"PING\t"_s};
     QTest::newRow("shut-down while a log-off is offered")
         << pasos("cerrar ana,ciclo,apagar 1,llevar,ciclo,llevar,ciclo,llevar")
-        << QStringList{"LOGOUT\tana", "OFF\t1", "PING\t"};
+        << QStringList{u"LOGOUT\tana"_s, u"OFF\t1"_s, u"PING\t"_s};
     QTest::newRow("written line waits behind the order")
         << pasos("msg ana hola,apagar 1,ciclo,llevar,ciclo,llevar,ciclo,llevar")
-        << QStringList{"OFF\t1", "MSG\tana\thola", "PING\t"};
+        << QStringList{u"OFF\t1"_s, u"MSG\tana\thola"_s, u"PING\t"_s};
     QTest::newRow("order while a line is offered")
         << pasos("msg ana hola,ciclo,cerrar ana,llevar,ciclo,llevar,ciclo,llevar")
-        << QStringList{"MSG\tana\thola", "LOGOUT\tana", "PING\t"};
+        << QStringList{u"MSG\tana\thola"_s, u"LOGOUT\tana"_s, u"PING\t"_s};
 }
 
 // An order stays in the entry until a reply carries it, however many cycles pass, and is

@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Accion = SupervisionSelection::Accion;
@@ -23,10 +25,10 @@ struct Tabla
         lista.CargarPuestos(false);
         const auto t = lista.locked();
         t.at(0)->SinConexion = false;
-        t.at(0)->Usuarios = QStringList{"ana", "luis"};
+        t.at(0)->Usuarios = QStringList{u"ana"_s, u"luis"_s};
         t.at(0)->Sesion = true;
         t.at(1)->SinConexion = false;
-        t.at(2)->Usuarios = QStringList{"eva"};
+        t.at(2)->Usuarios = QStringList{u"eva"_s};
         t.at(2)->Sesion = true;
     }
     WorkstationMemoryStore db;
@@ -98,9 +100,9 @@ void tst_SupervisionSelection::elegidos()
     QCOMPARE(sesiones.size(), 2);
     QCOMPARE(sesiones[0].Host, QStringLiteral("pc03"));
     QCOMPARE(sesiones[0].Indice, 2);
-    QCOMPARE(sesiones[0].Usuarios, QStringList{"eva"});
+    QCOMPARE(sesiones[0].Usuarios, QStringList{u"eva"_s});
     QCOMPARE(sesiones[1].Host, QStringLiteral("pc01"));
-    QCOMPARE(sesiones[1].Usuarios, (QStringList{"ana", "luis"}));
+    QCOMPARE(sesiones[1].Usuarios, (QStringList{u"ana"_s, u"luis"_s}));
     const PuestosElegidos conectadas = s.elegidos(SupervisionSelection::Criterio::Conectadas);
     QCOMPARE(conectadas.size(), 2);
     QCOMPARE(conectadas[0].Host, QStringLiteral("pc02"));

@@ -31,6 +31,8 @@
 #include <functional>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Accion = SupervisionActions::Accion;
@@ -274,9 +276,9 @@ void tst_SupervisionActions::barrasYMenu()
     arrancar();
     SupervisionActions &s = *v().supervision();
     ActionsPanel &panel = *v().panelAcciones();
-    const QStringList claves{"CerrarSesion", "IniciarConversacion", "EncenderEquipo",
-                             "ApagarEquipo", "EncenderEquipos", "ApagarEquipos"};
-    const QStringList barras{"AccionesSesion", "AccionesEquipo", "AccionesGrupo"};
+    const QStringList claves{u"CerrarSesion"_s, u"IniciarConversacion"_s, u"EncenderEquipo"_s,
+                             u"ApagarEquipo"_s, u"EncenderEquipos"_s, u"ApagarEquipos"_s};
+    const QStringList barras{u"AccionesSesion"_s, u"AccionesEquipo"_s, u"AccionesGrupo"_s};
     for (int b = 0; b < 3; ++b) {
         QCOMPARE(panel.barra(b)->caption(), v().idioma()->text(barras[b]));
         QCOMPARE(panel.barra(b)->items().size(), 2);
