@@ -23,6 +23,13 @@ void ActionBar::setCaption(const QString &texto)
     update();
 }
 
+int ActionBar::anchoParaCaption(const QFont &fuente, const QString &texto)
+{
+    QFont negrita = fuente;
+    negrita.setBold(true);
+    return kMargenCaption + QFontMetrics(negrita).horizontalAdvance(texto) + kMargenBoton;
+}
+
 void ActionBar::addItem(QAction *accion)
 {
     m_items.append(accion);
@@ -167,7 +174,10 @@ void ActionBar::paintEvent(QPaintEvent *)
         f.setBold(true);
         p.setFont(f);
         p.setPen(palette().color(QPalette::Window));
-        p.drawText(rc.adjusted(6, 0, -24, 0), Qt::AlignVCenter | Qt::AlignLeft, m_caption);
+        // A panel narrowed below the caption shows it elided rather than cut mid-letter.
+        const QRect texto = rc.adjusted(kMargenCaption, 0, -kMargenBoton, 0);
+        p.drawText(texto, Qt::AlignVCenter | Qt::AlignLeft,
+                   p.fontMetrics().elidedText(m_caption, Qt::ElideRight, texto.width()));
         if (botonPlegarVisible()) {
             const QPixmap flecha = m_flechas.pixmap(m_plegada ? 1 : 0);
             p.drawPixmap(rc.right() - 18, (cabecera - flecha.height()) / 2, flecha);

@@ -19,6 +19,8 @@ public:
     static constexpr int kAlturaItem = 23;
     static constexpr int kMargen = 5;   // above the first and below the last item
     static constexpr int kEspacioSuperior = 0;
+    static constexpr int kMargenCaption = 6;   // left of the header's caption
+    static constexpr int kMargenBoton = 24;    // right of it: the collapse button
     inline static const QColor kBorde{102, 102, 102};
     inline static const QColor kSeparador{128, 128, 128};
     inline static const QColor kCuerpoPlegado{128, 128, 128};
@@ -27,6 +29,10 @@ public:
 
     void setCaption(const QString &texto);
     QString caption() const { return m_caption; }
+    // Width a bar needs to show this caption whole in this font (the header's bold text
+    // between its left margin and the collapse button); narrower bars elide it.
+    static int anchoParaCaption(const QFont &fuente, const QString &texto);
+    bool captionCompleto() const { return anchoParaCaption(font(), m_caption) <= width(); }
     void addItem(QAction *accion);
     const QList<QAction *> &items() const { return m_items; }
     QList<QAction *> itemsVisibles() const;   // shown, including those scrolled away

@@ -71,6 +71,15 @@ void ActionsPanel::construirBarras()
     JvAccionesResize();
 }
 
+int ActionsPanel::anchoParaCaptions() const
+{
+    int caption = 0;
+    for (const QString &texto : m_captionsPosibles)
+        caption = std::max(caption, ActionBar::anchoParaCaption(font(), texto));
+    const QMargins margenes = m_disposicion->contentsMargins();
+    return caption + margenes.left() + margenes.right();
+}
+
 QList<ActionsPanel::Linea> ActionsPanel::lineas() const
 {
     QList<Linea> out;

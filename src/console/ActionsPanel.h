@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <optional>
@@ -30,6 +31,11 @@ public:
 
     // Destroys the four bars and creates them again (3, 2, 1, 0, all at the top).
     void construirBarras();
+
+    // The captions the bars take on any page, in the current language, and the panel's width
+    // that shows the widest of them whole.
+    void setCaptionsPosibles(const QStringList &captions) { m_captionsPosibles = captions; }
+    int anchoParaCaptions() const;
 
     // Scroll bar when the bars do not fit (JvAccionesResize).
     void JvAccionesResize();
@@ -71,4 +77,5 @@ private:
     QScrollBar *m_barra{nullptr};
     std::array<ActionBar *, kBarras> m_barras{};
     std::optional<Linea> m_marcada;   // the line that carries the keyboard mark
+    QStringList m_captionsPosibles;
 };

@@ -208,7 +208,8 @@ void DesktopLayout::applyDefaultSizes()
     if (window.isMaximized() && window.size().width() >= 200)
         m_defaultPending = false;
     const int nav = size.width() / 4;
-    const int right = size.width() / 5;
+    // A fifth of the width, or what the action bars' captions need on a small screen.
+    const int right = std::max(size.width() / 5, m_parts.actions.anchoParaCaptions());
     QSplitter *main = m_parts.panels.principal();
     const int handles = 2 * main->handleWidth();
     const int content = size.width() - nav - right - handles - 4;

@@ -849,10 +849,14 @@ void TFrmMain::JvNavegacionChange(int pagina)
 void TFrmMain::construirAcciones(int pagina)
 {
     m_acciones->construirBarras();
-    const QStringList captions = pagina == kPaginaSupervision
-                                     ? QStringList{QStringLiteral("AccionesSesion"), QStringLiteral("AccionesEquipo"),
-                                                   QStringLiteral("AccionesGrupo")}
-                                     : QStringList{QStringLiteral("accionespuestos"), QStringLiteral("accionesgrupos")};
+    const QStringList supervision{QStringLiteral("AccionesSesion"), QStringLiteral("AccionesEquipo"),
+                                  QStringLiteral("AccionesGrupo")};
+    const QStringList equipos{QStringLiteral("accionespuestos"), QStringLiteral("accionesgrupos")};
+    QStringList posibles;
+    for (const QString &clave : supervision + equipos)
+        posibles << texto(clave);
+    m_acciones->setCaptionsPosibles(posibles);
+    const QStringList captions = pagina == kPaginaSupervision ? supervision : equipos;
     for (int i = 0; i < ActionsPanel::kBarras; ++i) {
         ActionBar *barra = m_acciones->barra(i);
         barra->setFont(font());

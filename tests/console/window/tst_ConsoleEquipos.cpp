@@ -18,9 +18,7 @@
 
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QProcess>
-#include <QScreen>
 #include <QSqlQuery>
 #include <QTreeWidget>
 
@@ -454,28 +452,6 @@ void tst_ConsoleEquipos::mantenimientoConLosDialogos()
     QCOMPARE(v.listaPuestos()->currentItem()->text(0).trimmed(), QStringLiteral("PC06"));
     QCOMPARE(filasDeRejilla(v, 2), 3);
     QVERIFY(f.mensajes.isEmpty());
-
-    // With PALVORIN_SCREENSHOT_DIR set (under a real display), the page with its context
-    // menu open is grabbed into that folder.
-    const QString carpeta = qEnvironmentVariable("PALVORIN_SCREENSHOT_DIR");
-    if (!carpeta.isEmpty()) {
-        QDir().mkpath(carpeta);
-        v.setGeometry(v.screen()->availableGeometry().adjusted(0, 0, 0, -40));
-        v.RestaurarEscritorioPredeterminadoClick();
-        v.SupervisionClick();
-        v.EquiposClick();
-        seleccionar(v, {QStringLiteral("PC02")});
-        QTest::qWait(500);
-        QWidget *lista = v.listaPuestos()->viewport();
-        v.equipos()->menu()->popup(lista->mapToGlobal(QPoint(240, 100)));
-        QTest::qWait(800);
-        QPixmap captura = v.grab();
-        QPainter pintor(&captura);
-        pintor.drawPixmap(v.mapFromGlobal(v.equipos()->menu()->pos()), v.equipos()->menu()->grab());
-        pintor.end();
-        captura.save(carpeta + QStringLiteral("/console-equipos-menu.png"));
-        v.equipos()->menu()->hide();
-    }
 }
 
 // What the bars show and the context menu enables, for the list's selection and the tree's node.

@@ -17,6 +17,7 @@
 #include "agentlink/ListaPuestos.h"
 #include "agentlink/TTareaCliente.h"
 #include "config/IniDocument.h"
+#include "config/IniFile.h"
 #include "config/TextCodec.h"
 
 #include "TFrmColaMensajes.h"
@@ -29,6 +30,7 @@
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QSplitterHandle>
@@ -109,6 +111,8 @@ private Q_SLOTS:
     void repintaSoloLaFilaDelAgente();
     void tabulador();
     void barrasDeAcciones();
+    void captionsEnterosAlEscritorioPredeterminado_data();
+    void captionsEnterosAlEscritorioPredeterminado();
     void anclajeDeLaCola();
     void tamanoMinimoDeLaVentana();
     void splittersRechazados();
@@ -501,6 +505,40 @@ void tst_ConsoleWindow::tabulador()
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(barras, &rueda);
     QCOMPARE(v.panelAcciones()->marca(), 1);
+}
+
+void tst_ConsoleWindow::captionsEnterosAlEscritorioPredeterminado_data()
+{
+    QTest::addColumn<int>("idioma");
+    QTest::newRow("Español") << 1;
+    QTest::newRow("English") << 2;
+}
+
+// On a small screen (the test platform's 800 pixels) the default desktop still gives the
+// actions panel the width that shows every bar's caption of both pages whole.
+void tst_ConsoleWindow::captionsEnterosAlEscritorioPredeterminado()
+{
+    QFETCH(int, idioma);
+    ConsoleFixture f({{QStringLiteral("Aula 1"), {QStringLiteral("PC01")}}});
+    QVERIFY(f.arrancar());
+    TFrmMain &v = *f.ventana;
+    IniFile(f.config()).writeInteger(QStringLiteral("Language"), QStringLiteral("Language"), idioma);
+    v.AplicarIdioma(idioma);
+    v.setGeometry(v.screen()->availableGeometry());
+    v.RestaurarEscritorioPredeterminadoClick();
+    for (const bool equipos : {false, true}) {
+        if (equipos)
+            v.EquiposClick();
+        else
+            v.SupervisionClick();
+        QCoreApplication::processEvents();
+        ActionsPanel &p = *v.panelAcciones();
+        for (int b = 0; b < ActionsPanel::kBarras; ++b) {
+            const ActionBar &barra = *p.barra(b);
+            if (!barra.isHidden())
+                QVERIFY2(barra.captionCompleto(), qPrintable(barra.caption() + u' ' + QString::number(barra.width())));
+        }
+    }
 }
 
 void tst_ConsoleWindow::barrasDeAcciones()

@@ -1,7 +1,6 @@
 // The Supervisión page's actions end to end: the console with simulated agents
 // (palvorin-agent-sim) on 127.0.0.1, the actions triggered from their items, the choice
-// dialog answered through its keys, and what the agents receive. With
-// PALVORIN_SCREENSHOT_DIR set, `capturas` grabs the bars, the context menu and the dialog.
+// dialog answered through its keys, and what the agents receive.
 #include "ConsoleFixture.h"
 
 #include "ActionBar.h"
@@ -23,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -166,7 +164,6 @@ private Q_SLOTS:
     void permisos();
     void encender_data();
     void encender();
-    void capturas();
 
 private:
     // Starts the console (as ADMIN, or as an operator with the given shut-down permissions).
@@ -522,57 +519,6 @@ void tst_SupervisionActions::encender()
     QCOMPARE(r.abiertos, 1);
     QCOMPARE(tarea, WolWorker::Task::PowerOn);
     QCOMPARE(visibles, QStringList{etiqueta});
-}
-
-// Screenshots of the bars, the context menu and the choice dialog opened from them.
-void tst_SupervisionActions::capturas()
-{
-    const QString carpeta = qEnvironmentVariable("PALVORIN_SCREENSHOT_DIR");
-    if (carpeta.isEmpty())
-        QSKIP("PALVORIN_SCREENSHOT_DIR is not set");
-    QDir().mkpath(carpeta);
-    arrancar();
-    auto a = agentes(1, 2, 2);
-    QVERIFY(a);
-    QVERIFY(conectados({QStringLiteral("PC01"), QStringLiteral("PC02")}, 2));
-    v().setGeometry(v().screen()->availableGeometry().adjusted(0, 0, 0, -40));
-    v().RestaurarEscritorioPredeterminadoClick();
-    seleccionar({QStringLiteral("PC01")});
-    QTest::qWait(500);
-    v().grab().save(carpeta + QStringLiteral("/supervision-bars.png"));
-    v().panelAcciones()->grab().save(carpeta + QStringLiteral("/supervision-bars-panel.png"));
-
-    QMenu *menu = v().supervision()->JvContenidoPopupMenu();
-    seleccionar({QStringLiteral("PC01"), QStringLiteral("PC03")});
-    menu->popup(rejilla().mapToGlobal(QPoint(60, 30)));
-    QTest::qWait(300);
-    menu->grab().save(carpeta + QStringLiteral("/supervision-menu.png"));
-    QScreen *pantalla = v().screen();
-    pantalla->grabWindow(0).save(carpeta + QStringLiteral("/supervision-menu-screen.png"));
-    menu->hide();
-
-    const auto capturar = [&](const QString &nombre, Accion accion, const std::function<void(TFrmOpen &)> &antes) {
-        Respondedor<> r{[&](TFrmOpen &d) {
-            antes(d);
-            QTest::qWait(200);
-            d.grab().save(carpeta + u'/' + nombre + QStringLiteral(".png"));
-            d.T_escClick();
-        }};
-        v().supervision()->item(accion)->trigger();
-    };
-    seleccionar({QStringLiteral("PC01"), QStringLiteral("PC02")});
-    capturar(QStringLiteral("open-shutdown-hosts"), Accion::ApagarEquipo, [](TFrmOpen &) {});
-    capturar(QStringLiteral("open-shutdown-mode"), Accion::ApagarEquipo, [](TFrmOpen &d) { d.T_IntroClick(); });
-    capturar(QStringLiteral("open-shutdown-all"), Accion::ApagarEquipos, [](TFrmOpen &) {});
-    seleccionar({QStringLiteral("PC01")});
-    capturar(QStringLiteral("open-logoff-users"), Accion::CerrarSesion, [](TFrmOpen &d) { d.T_IntroClick(); });
-    seleccionar({QStringLiteral("PC03")});
-    capturar(QStringLiteral("open-shutdown-locked"), Accion::ApagarEquipo, [](TFrmOpen &) {});
-    Respondedor<TFrmWol> wol{[&](TFrmWol &d) {
-        QTest::qWait(200);
-        d.grab().save(carpeta + QStringLiteral("/wol-one.png"));
-    }};
-    v().supervision()->item(Accion::EncenderEquipo)->trigger();
 }
 
 QTEST_MAIN(tst_SupervisionActions)

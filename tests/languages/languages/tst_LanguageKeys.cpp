@@ -35,6 +35,8 @@ const QMap<QString, QStringList> &formsOfHelpers()
     static const QMap<QString, QStringList> forms{
         {QStringLiteral("console/TFrmMain.cpp"), {QStringLiteral("FrmMain")}},
         {QStringLiteral("console/GridLabels.cpp"), {QStringLiteral("FrmMain")}},
+        {QStringLiteral("console/EquiposController.cpp"), {QStringLiteral("FrmMain")}},
+        {QStringLiteral("console/SupervisionActions.cpp"), {QStringLiteral("FrmMain")}},
         // The permission check reads the texts of the window that runs it.
         {QStringLiteral("console/maintenance/PermissionCheck.cpp"),
          {QStringLiteral("FrmMain"), QStringLiteral("FrmConsola")}},

@@ -281,20 +281,6 @@ QStringList firstLanguageLeft(QWidget *window, const QStringList &dataObjects)
     return faults;
 }
 
-// With PALVORIN_SCREENSHOT_DIR set, each window is shown and saved as <name>-<language>.png.
-void screenshot(QWidget *window, const QString &name, int language)
-{
-    const QString dir = qEnvironmentVariable("PALVORIN_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    // Windows that start work when shown (a server search) are drawn unshown.
-    if (!window->inherits("TFrmSQLServers")) {
-        window->show();
-        QCoreApplication::processEvents();
-    }
-    window->grab().save(dir + QLatin1Char('/') + name + QLatin1Char('-') + QString::number(language) + QStringLiteral(".png"));
-}
-
 } // namespace
 
 class tst_WindowTexts : public QObject
@@ -366,7 +352,6 @@ void tst_WindowTexts::everyShownTextHasItsKey()
         QWidget *w = window.make();
         if (w != &v && w != f.acceso.get() && w != v.colaMensajes() && !w->parent())
             made.emplace_back(w);
-        screenshot(w, window.name, lang);
         for (const QString &fault : unkeyedTexts(w, window.data))
             faults << window.name + QStringLiteral(": ") + fault;
     }
@@ -377,7 +362,6 @@ void tst_WindowTexts::everyShownTextHasItsKey()
         QWidget *w = window.make();
         if (w != &v && w != f.acceso.get() && w != v.colaMensajes() && !w->parent())
             made.emplace_back(w);
-        screenshot(w, window.name, lang);
         for (const QString &fault : firstLanguageLeft(w, window.data))
             faults << window.name + QStringLiteral(" in language 2: ") + fault;
     }
