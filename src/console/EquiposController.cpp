@@ -35,7 +35,7 @@ namespace {
 const QString kPuestos = QStringLiteral("Puestos");
 const QString kGrupos = QStringLiteral("Grupos");
 
-struct ItemSpec
+struct ActionItem
 {
     const char *caption;
     int picture;
@@ -43,7 +43,7 @@ struct ItemSpec
 };
 
 // The two bars of the page, in the order of their items.
-const ItemSpec kBarItems[2][4] = {
+const ActionItem kBarItems[2][4] = {
     {{"add", 0, &TFrmMain::AltaPuesto},
      {"mod", 1, &TFrmMain::EditarPuesto},
      {"erase", 2, &TFrmMain::BajaPuesto},
@@ -55,7 +55,7 @@ const ItemSpec kBarItems[2][4] = {
 };
 
 // The context menu's entries; a separator goes between the third and the fourth.
-const ItemSpec kMenuItems[6] = {
+const ActionItem kMenuItems[6] = {
     {"addpuesto", 0, &TFrmMain::AltaPuesto},  {"modpuesto", -1, &TFrmMain::EditarPuesto},
     {"erasepuesto", -1, &TFrmMain::BajaPuesto}, {"addgrupo", -1, &TFrmMain::AltaGrupo},
     {"modgrupo", -1, &TFrmMain::EditarGrupo},  {"erasegrupo", -1, &TFrmMain::BajaGrupo},
@@ -139,10 +139,10 @@ void EquiposController::CrearAccionesEquipos()
     for (int b = 0; b < 2; ++b) {
         ActionBar *bar = panel->barra(b);
         for (int i = 0; i < 4; ++i) {
-            const ItemSpec &spec = kBarItems[b][i];
-            auto *action = new QAction(pictures.icon(spec.picture), text(QLatin1String(spec.caption)), bar);
+            const ActionItem &entry = kBarItems[b][i];
+            auto *action = new QAction(pictures.icon(entry.picture), text(QLatin1String(entry.caption)), bar);
             action->setObjectName(bar->objectName() + QStringLiteral("Item") + QString::number(i));
-            connect(action, &QAction::triggered, &m_window, spec.routine);
+            connect(action, &QAction::triggered, &m_window, entry.routine);
             bar->addItem(action);
             m_items[b][i] = action;
         }
@@ -158,12 +158,12 @@ void EquiposController::buildMenu()
     for (int i = 0; i < 6; ++i) {
         if (i == 3)
             m_menu->addSeparator();
-        const ItemSpec &spec = kMenuItems[i];
-        QAction *action = m_menu->addAction(text(QLatin1String(spec.caption)));
-        action->setObjectName(QLatin1String(spec.caption));
-        if (spec.picture >= 0)
-            action->setIcon(pictures.icon(spec.picture));
-        connect(action, &QAction::triggered, &m_window, spec.routine);
+        const ActionItem &entry = kMenuItems[i];
+        QAction *action = m_menu->addAction(text(QLatin1String(entry.caption)));
+        action->setObjectName(QLatin1String(entry.caption));
+        if (entry.picture >= 0)
+            action->setIcon(pictures.icon(entry.picture));
+        connect(action, &QAction::triggered, &m_window, entry.routine);
         m_menuItems[i] = action;
     }
 }
