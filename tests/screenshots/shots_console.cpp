@@ -90,7 +90,7 @@ bool connected(TFrmMain &v, const QStringList &hosts, int users)
     return QTest::qWaitFor([&] {
         const auto table = v.lista()->locked();
         for (const QString &host : hosts) {
-            const TTareaCliente *e = table.buscarHost(host);
+            const TTareaCliente *e = table.findHost(host);
             if (!e || e->SinConexion || e->Usuarios.size() != users)
                 return false;
         }
