@@ -528,17 +528,8 @@ void EquiposController::AltaGrupo()
 
 void EquiposController::EditarGrupo()
 {
-    if (!tableHasRows(kGrupos))
+    if (!mayChangeSelectedGroup())
         return;
-    if (!m_window.permisos().comprobar_permiso_grupos()) {
-        focusTree();
-        return;
-    }
-    if (!groupSelected()) {
-        MessageBoxes::show(&m_window, MessageBoxes::Icon::Warning, text(QStringLiteral("atencion")),
-                           text(QStringLiteral("selectgrupo")));
-        return;
-    }
     TDatos &datos = *m_window.datos();
     DbTable &grupos = *datos.table(kGrupos);
     const int id = selectedGroup();
@@ -549,14 +540,7 @@ void EquiposController::EditarGrupo()
         if (runDialog(dialog) == QDialog::Accepted) {
             const QString after = dialog.name();
             MaintenanceService(datos.ADOConnection).renameGroup(id, after);
-            // The live entries follow the row, so the grid keeps showing them in the group.
-            if (ListaPuestos *lista = m_window.lista()) {
-                const auto table = lista->locked();
-                for (int i = 0; i < table.count(); ++i) {
-                    if (TTareaCliente *entry = table.at(i); entry->NombreGrupo == before)
-                        entry->NombreGrupo = after;
-                }
-            }
+            renameLiveGroup(before, after);
             refreshTables();
             const QTreeWidgetItem *node = m_window.arbol(0)->currentItem();
             refillTrees(node && node->parent() ? node->parent()->indexOfChild(const_cast<QTreeWidgetItem *>(node)) + 1
@@ -568,17 +552,8 @@ void EquiposController::EditarGrupo()
 
 void EquiposController::BajaGrupo()
 {
-    if (!tableHasRows(kGrupos))
+    if (!mayChangeSelectedGroup())
         return;
-    if (!m_window.permisos().comprobar_permiso_grupos()) {
-        focusTree();
-        return;
-    }
-    if (!groupSelected()) {
-        MessageBoxes::show(&m_window, MessageBoxes::Icon::Warning, text(QStringLiteral("atencion")),
-                           text(QStringLiteral("selectgrupo")));
-        return;
-    }
     TDatos &datos = *m_window.datos();
     DbTable &grupos = *datos.table(kGrupos);
     const int id = selectedGroup();
@@ -588,13 +563,7 @@ void EquiposController::BajaGrupo()
                               text(QStringLiteral("BorrarGrupo")) + u' ' + name) == MessageBoxes::Answer::Yes) {
             // Its workstations to no group and the row deleted, in one transaction.
             MaintenanceService(datos.ADOConnection).deleteGroup(id);
-            if (ListaPuestos *lista = m_window.lista()) {
-                const auto table = lista->locked();
-                for (int i = 0; i < table.count(); ++i) {
-                    if (TTareaCliente *entry = table.at(i); entry->NombreGrupo == name)
-                        entry->NombreGrupo.clear();
-                }
-            }
+            renameLiveGroup(name, QString{});
             refreshTables();
             // Node indices after the deleted one now stand for other groups.
             m_window.selecciones().limpiarTodas();
@@ -603,6 +572,38 @@ void EquiposController::BajaGrupo()
         }
     }
     focusTree();
+}
+
+// A group routine goes on with a group table, the permission and a chosen group; each
+// refusal says why, as the routines did one by one.
+bool EquiposController::mayChangeSelectedGroup()
+{
+    if (!tableHasRows(kGrupos))
+        return false;
+    if (!m_window.permisos().comprobar_permiso_grupos()) {
+        focusTree();
+        return false;
+    }
+    if (!groupSelected()) {
+        MessageBoxes::show(&m_window, MessageBoxes::Icon::Warning, text(QStringLiteral("atencion")),
+                           text(QStringLiteral("selectgrupo")));
+        return false;
+    }
+    return true;
+}
+
+// The live entries follow a renamed or deleted group (empty name: no group), so the grid
+// keeps showing them where the database has them.
+void EquiposController::renameLiveGroup(const QString &before, const QString &after)
+{
+    ListaPuestos *lista = m_window.lista();
+    if (!lista)
+        return;
+    const auto table = lista->locked();
+    for (int i = 0; i < table.count(); ++i) {
+        if (TTareaCliente *entry = table.at(i); entry->NombreGrupo == before)
+            entry->NombreGrupo = after;
+    }
 }
 
 // --- Drag and drop -----------------------------------------------------------------------

@@ -71,6 +71,8 @@ private:
     // The first tree's selected group id, 0 for the root (or nothing selected).
     int selectedGroup() const;
     bool groupSelected() const;
+    bool mayChangeSelectedGroup();
+    void renameLiveGroup(const QString &before, const QString &after);
     // ids of the list's selected items, in list order.
     QList<int> selectedIds() const;
     bool tableHasRows(const QString &table) const;
