@@ -1,6 +1,7 @@
 #include "TFrmModPuestos.h"
 
 #include "MacAddress.h"
+#include "GroupBox.h"
 #include "MaintenanceService.h"
 #include "db/DbError.h"
 
@@ -97,18 +98,8 @@ void TFrmModPuestos::setWorkstation(const QString &host, const QString &mac, int
     m_host->setText(host);
     mac_anterior = mac;
     setMacBoxes(mac);
-    const auto groups = MaintenanceService(m_connection).groups();
-    m_group->clear();
-    m_groupIds = {0};
-    m_group->addItem(text(QStringLiteral("none")));
-    int chosen = 0;
-    for (const auto &[id, name] : groups) {
-        if (id == group)
-            chosen = m_group->count();
-        m_group->addItem(name);
-        m_groupIds.append(id);
-    }
-    m_group->setCurrentIndex(chosen);
+    GroupBox::fill(*m_group, m_groupIds, text(QStringLiteral("none")), MaintenanceService(m_connection).groups(),
+                   group);
 }
 
 void TFrmModPuestos::setMacBoxes(const QString &mac)

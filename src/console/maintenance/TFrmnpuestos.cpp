@@ -1,6 +1,7 @@
 #include "TFrmnpuestos.h"
 
 #include "MaintenanceLog.h"
+#include "GroupBox.h"
 #include "MaintenanceService.h"
 #include "NetworkProvider.h"
 #include "TFrmDominios.h"
@@ -86,18 +87,8 @@ TFrmnpuestos::TFrmnpuestos(DbConnection &connection, const QList<NetworkProvider
 
 void TFrmnpuestos::setGroups(int group)
 {
-    const auto groups = MaintenanceService(m_connection).groups();
-    m_group->clear();
-    m_groupIds = {0};
-    m_group->addItem(text(QStringLiteral("none")));
-    int chosen = 0;
-    for (const auto &[id, name] : groups) {
-        if (id == group)
-            chosen = m_group->count();
-        m_group->addItem(name);
-        m_groupIds.append(id);
-    }
-    m_group->setCurrentIndex(chosen);
+    GroupBox::fill(*m_group, m_groupIds, text(QStringLiteral("none")), MaintenanceService(m_connection).groups(),
+                   group);
 }
 
 TFrmnpuestos::Mode TFrmnpuestos::mode() const
