@@ -1,5 +1,6 @@
 #pragma once
 
-#include <QLoggingCategory>
+#include "Log.h"
 
-Q_DECLARE_LOGGING_CATEGORY(lcAgent)
+// The service's logging category.
+inline constexpr LogCategory lcAgent{"palvorin.agent"};

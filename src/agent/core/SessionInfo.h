@@ -1,21 +1,21 @@
 #pragma once
 
-#include <QString>
-#include <QtGlobal>
+#include <cstdint>
+#include <string>
 
-// One user session on this workstation, as the session source knows it.
+// One user session on this workstation, as the session source knows it. Texts are UTF-8.
 struct SessionInfo
 {
     enum class Kind { Graphical, Text };
     enum class Display { None, X11, Wayland, Other };
 
-    QString id;          // logind session id (or the fake source's)
-    QString user;
-    quint32 uid{0};
+    std::string id;          // logind session id (or the fake source's)
+    std::string user;
+    std::uint32_t uid{0};
     Kind kind{Kind::Text};
     Display display{Display::None};
-    QString tty;         // text sessions: tty1, pts/0...
-    QString remoteHost;  // remote sessions: where from
+    std::string tty;         // text sessions: tty1, pts/0...
+    std::string remoteHost;  // remote sessions: where from
 
     bool operator==(const SessionInfo &) const = default;
 };
@@ -23,10 +23,10 @@ struct SessionInfo
 // What the console shows of one session: user, active application, its path, window title.
 struct SessionLine
 {
-    QString user;
-    QString application;
-    QString path;
-    QString title;
+    std::string user;
+    std::string application;
+    std::string path;
+    std::string title;
 
     bool operator==(const SessionLine &) const = default;
 };

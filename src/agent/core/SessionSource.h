@@ -1,33 +1,31 @@
 #pragma once
 
 #include "SessionInfo.h"
+#include "Signal.h"
 
-#include <QObject>
-
+#include <cstdint>
+#include <string>
 #include <vector>
 
 // Where the agent learns who is logged on: logind on a real workstation, a file in tests.
-// Emits changed() whenever the list may differ; sessions() is read afterwards.
-class SessionSource : public QObject
+// Fires changed whenever the list may differ; sessions() is read afterwards.
+class SessionSource
 {
-    Q_OBJECT
-
 public:
-    using QObject::QObject;
+    virtual ~SessionSource() = default;
 
     // Active sessions of users (not greeters), sorted by id.
     virtual std::vector<SessionInfo> sessions() const = 0;
     // The session a local process belongs to, owned by that uid; empty when none.
-    virtual QString sessionOfProcess(qint64 pid, quint32 uid) const = 0;
+    virtual std::string sessionOfProcess(std::int64_t pid, std::uint32_t uid) const = 0;
     // Activity the source knows itself for a session (the file source in tests). False
     // when the session's helper is to tell.
-    virtual bool activityOf(const QString &sessionId, SessionLine *line) const
+    virtual bool activityOf(const std::string &sessionId, SessionLine *line) const
     {
-        Q_UNUSED(sessionId);
-        Q_UNUSED(line);
+        (void)sessionId;
+        (void)line;
         return false;
     }
 
-Q_SIGNALS:
-    void changed();
+    Signal<> changed;
 };

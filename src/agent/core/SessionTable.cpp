@@ -1,13 +1,11 @@
 #include "SessionTable.h"
 
-#include <QSet>
+#include <algorithm>
+#include <unordered_set>
 
-SessionTable::SessionTable(QString unknownApplication, QObject *parent)
-    : QObject{parent}, m_unknownApplication{std::move(unknownApplication)}
-{
-}
+SessionTable::SessionTable(std::string unknownApplication) : m_unknownApplication{std::move(unknownApplication)} {}
 
-const SessionInfo *SessionTable::find(const QString &sessionId) const
+const SessionInfo *SessionTable::find(const std::string &sessionId) const
 {
     for (const SessionInfo &s : m_sessions) {
         if (s.id == sessionId)
@@ -18,52 +16,52 @@ const SessionInfo *SessionTable::find(const QString &sessionId) const
 
 void SessionTable::setSessions(const std::vector<SessionInfo> &sessions)
 {
-    QSet<QString> ids;
+    std::unordered_set<std::string> ids;
     for (const SessionInfo &s : sessions)
         ids.insert(s.id);
     const std::vector<SessionInfo> old = std::exchange(m_sessions, sessions);
     for (const SessionInfo &s : old) {
         if (!ids.contains(s.id)) {
-            m_activity.remove(s.id);
-            Q_EMIT sessionClosed(s);
+            m_activity.erase(s.id);
+            sessionClosed.fire(s);
         }
     }
     for (const SessionInfo &s : m_sessions) {
         const bool known = std::any_of(old.begin(), old.end(), [&](const SessionInfo &o) { return o.id == s.id; });
         if (!known)
-            Q_EMIT sessionOpened(s);
+            sessionOpened.fire(s);
     }
 }
 
-void SessionTable::setActivity(const QString &sessionId, const SessionLine &activity)
+void SessionTable::setActivity(const std::string &sessionId, const SessionLine &activity)
 {
     const SessionInfo *session = find(sessionId);
     if (!session)
         return;
     SessionLine line = activity;
     line.user = session->user;
-    const auto it = m_activity.constFind(sessionId);
-    if (it != m_activity.constEnd() && *it == line)
+    const auto it = m_activity.find(sessionId);
+    if (it != m_activity.end() && it->second == line)
         return;
-    m_activity.insert(sessionId, line);
-    Q_EMIT activityChanged(*session, line);
+    m_activity[sessionId] = line;
+    activityChanged.fire(*session, line);
 }
 
-void SessionTable::clearActivity(const QString &sessionId)
+void SessionTable::clearActivity(const std::string &sessionId)
 {
-    m_activity.remove(sessionId);
+    m_activity.erase(sessionId);
 }
 
 SessionLine SessionTable::lineOf(const SessionInfo &session) const
 {
-    const auto it = m_activity.constFind(session.id);
-    if (it != m_activity.constEnd())
-        return *it;
+    const auto it = m_activity.find(session.id);
+    if (it != m_activity.end())
+        return it->second;
     SessionLine line{session.user, {}, {}, {}};
     if (session.kind == SessionInfo::Kind::Text) {
         line.title = session.tty;
-        if (!session.remoteHost.isEmpty())
-            line.title += (line.title.isEmpty() ? QString{} : QStringLiteral(" ")) + session.remoteHost;
+        if (!session.remoteHost.empty())
+            line.title += (line.title.empty() ? "" : " ") + session.remoteHost;
     } else {
         line.application = m_unknownApplication;   // no helper (yet), or a desktop it cannot read
     }

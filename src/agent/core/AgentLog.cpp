@@ -1,3 +1,0 @@
-#include "AgentLog.h"
-
-Q_LOGGING_CATEGORY(lcAgent, "palvorin.agent")
