@@ -146,6 +146,16 @@ std::string decode(std::string_view bytes)
     return fromWindows1252(bytes);
 }
 
+std::string clean(std::string_view utf8, std::size_t maxChars)
+{
+    std::string text = left(utf8, maxChars);
+    for (char &ch : text) {
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F)
+            ch = ' ';
+    }
+    return text;
+}
+
 std::string left(std::string_view utf8, std::size_t maxChars)
 {
     std::size_t chars = 0;

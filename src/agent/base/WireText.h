@@ -17,6 +17,10 @@ std::string fromWindows1252(std::string_view bytes);
 // Bytes from the console: valid UTF-8 is taken as it is, anything else as Windows-1252.
 std::string decode(std::string_view bytes);
 
+// A field of a message: TAB, CR, LF and other control characters become blanks (a field can
+// never break its message apart), cut to maxChars characters.
+std::string clean(std::string_view utf8, std::size_t maxChars);
+
 // The first maxChars characters (code points) of UTF-8 text; never splits a character.
 std::string left(std::string_view utf8, std::size_t maxChars);
 std::size_t length(std::string_view utf8);   // in characters

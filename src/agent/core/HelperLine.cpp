@@ -1,36 +1,36 @@
 #include "HelperLine.h"
 
-#include "AgentProtocol.h"
+#include "WireText.h"
 
 namespace HelperLine {
 
-QByteArray encode(const QStringList &fields)
+std::string encode(const std::vector<std::string> &fields)
 {
-    QString text;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
+    std::string bytes;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)
-            text += u'\t';
-        text += AgentProtocol::clean(fields.at(i), kMaxLine / 4);
+            bytes += '\t';
+        bytes += WireText::clean(fields[i], kMaxLine / 4);
     }
-    QByteArray bytes = text.toUtf8();
-    bytes.append('\n');
+    bytes += '\n';
     return bytes;
 }
 
-QStringList decode(const QByteArray &line)
+std::vector<std::string> decode(const std::string &line)
 {
-    return QString::fromUtf8(line).split(u'\t');
+    // Invalid UTF-8 from a helper is taken as Windows-1252 rather than passed on broken.
+    return WireText::split(WireText::isValidUtf8(line) ? line : WireText::fromWindows1252(line), '\t');
 }
 
-QList<QByteArray> split(QByteArray &buffer, bool *overflow)
+std::vector<std::string> split(std::string &buffer, bool *overflow)
 {
-    QList<QByteArray> lines;
-    qsizetype from = 0;
-    for (qsizetype lf = buffer.indexOf('\n'); lf >= 0; lf = buffer.indexOf('\n', from)) {
-        lines.append(buffer.mid(from, lf - from));
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t lf = buffer.find('\n'); lf != std::string::npos; lf = buffer.find('\n', from)) {
+        lines.push_back(buffer.substr(from, lf - from));
         from = lf + 1;
     }
-    buffer.remove(0, from);
+    buffer.erase(0, from);
     *overflow = buffer.size() > kMaxLine;
     return lines;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 SessionTable::SessionTable(std::string unknownApplication) : m_unknownApplication{std::move(unknownApplication)} {}
 

@@ -2,11 +2,14 @@
 
 #include "SessionSource.h"
 
-#include <QFileSystemWatcher>
-#include <QHash>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+class IoWatch;
 
 // Sessions listed in a JSON file, re-read when the file changes (written in place or
-// replaced). For tests and demonstrations:
+// replaced; followed with inotify on its folder). For tests and demonstrations:
 //   {"sessions": [{"id": "3", "user": "ana", "uid": 1000, "kind": "graphical",
 //                  "display": "x11", "tty": "", "application": "Writer",
 //                  "path": "/usr/bin/writer", "title": "Doc1"}]}
@@ -14,20 +17,19 @@
 // its activity from its helper, as a real session does.
 class FileSessionSource : public SessionSource
 {
-    Q_OBJECT
-
 public:
-    explicit FileSessionSource(const QString &path, QObject *parent = nullptr);
+    explicit FileSessionSource(const std::string &path);
+    ~FileSessionSource() override;
 
     std::vector<SessionInfo> sessions() const override { return m_sessions; }
-    QString sessionOfProcess(qint64 pid, quint32 uid) const override;
-    bool activityOf(const QString &sessionId, SessionLine *line) const override;
+    std::string sessionOfProcess(std::int64_t pid, std::uint32_t uid) const override;
+    bool activityOf(const std::string &sessionId, SessionLine *line) const override;
 
 private:
     void reload();
 
-    QString m_path;
-    QFileSystemWatcher m_watcher{this};
+    std::string m_path;
+    // Implementation details (inotify descriptor and its watch) are the implementer's.
     std::vector<SessionInfo> m_sessions;
-    QHash<QString, SessionLine> m_activity;
+    std::unordered_map<std::string, SessionLine> m_activity;
 };

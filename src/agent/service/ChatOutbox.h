@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
+#include <cstddef>
 #include <deque>
+#include <string>
 
 // Chat lines typed by users and not yet taken by the console, oldest first. Kept in a file
 // of the state folder as well, so that a restart of the agent loses none. A line leaves
@@ -10,19 +10,19 @@
 class ChatOutbox
 {
 public:
-    // Longest text of one message; a longer line goes as several, in order.
-    static constexpr qsizetype kMaxText = 300;
+    // Longest text of one message, in characters; a longer line goes as several, in order.
+    static constexpr std::size_t kMaxText = 300;
     static constexpr std::size_t kMaxLines = 1000;
 
     struct Line
     {
-        QString user;
-        QString text;
+        std::string user;
+        std::string text;
     };
 
-    explicit ChatOutbox(QString path = {});
+    explicit ChatOutbox(std::string path = {});
 
-    void enqueue(const QString &user, const QString &text);
+    void enqueue(const std::string &user, const std::string &text);
     bool isEmpty() const { return m_lines.empty(); }
     std::size_t size() const { return m_lines.size(); }
     const Line &front() const { return m_lines.front(); }
@@ -32,6 +32,6 @@ private:
     void load();
     void save() const;
 
-    QString m_path;
+    std::string m_path;
     std::deque<Line> m_lines;
 };

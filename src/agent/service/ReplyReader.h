@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // Splits the console's byte stream into replies, each ended by CR. A reply may come in
 // pieces and several may come in one read; a reply longer than kMaxReply is dropped
@@ -10,17 +12,17 @@
 class ReplyReader
 {
 public:
-    static constexpr qsizetype kMaxReply = 16 * 1024;
+    static constexpr std::size_t kMaxReply = 16 * 1024;
 
     // Takes one read's bytes; returns the replies completed by them, without their CR.
-    QList<QByteArray> feed(const QByteArray &bytes);
+    std::vector<std::string> feed(std::string_view bytes);
     void reset();
 
-    qsizetype pending() const { return m_partial.size(); }
+    std::size_t pending() const { return m_partial.size(); }
     int oversized() const { return m_oversized; }
 
 private:
-    QByteArray m_partial;
+    std::string m_partial;
     bool m_skipping{false};
     int m_oversized{0};
 };

@@ -2,21 +2,21 @@
 
 #include "CommandExecutor.h"
 
-#include <QFile>
+#include <string>
 
 // An executor that only writes down what it was asked, one line per call ("OFF" TAB mode,
 // "LOGOUT" TAB user, "NOTICE" TAB text), for tests and demonstrations.
 class RecordingExecutor : public CommandExecutor
 {
 public:
-    explicit RecordingExecutor(const QString &path);
+    explicit RecordingExecutor(std::string path);
 
-    void notify(const QStringList &ttys, const QString &text) override;
+    void notify(const std::vector<std::string> &ttys, const std::string &text) override;
     bool shutDown(int mode) override;
-    bool logOut(const QString &user) override;
+    bool logOut(const std::string &user) override;
 
 private:
-    void record(const QString &line);
+    void record(const std::string &line);
 
-    QFile m_file;
+    std::string m_path;
 };
