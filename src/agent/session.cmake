@@ -3,7 +3,7 @@ pkg_check_modules(XCB REQUIRED IMPORTED_TARGET GLOBAL xcb xcb-ewmh xcb-icccm)
 file(GLOB AGENT_X11_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/x11/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/x11/*.h)
 add_library(palvorin_agentx11 STATIC ${AGENT_X11_SOURCES})
 target_include_directories(palvorin_agentx11 PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/x11)
-target_link_libraries(palvorin_agentx11 PUBLIC palvorin_agentcore PkgConfig::XCB)
+target_link_libraries(palvorin_agentx11 PUBLIC Qt6::Core PkgConfig::XCB)
 
 # The helper's connection to the service and its chat window, as a library for the tests.
 file(GLOB AGENT_SESSION_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/session/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/session/*.h)

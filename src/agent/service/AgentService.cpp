@@ -4,57 +4,63 @@
 #include "CommandExecutor.h"
 #include "HelperServer.h"
 #include "SessionSource.h"
+#include "EventLoop.h"
+#include "WireText.h"
 
-#include <QRandomGenerator>
+#include <algorithm>
+#include <sys/random.h>
 
-AgentService::AgentService(const AgentConfig &config, SessionSource &source, CommandExecutor &executor,
-                           QObject *parent)
-    : QObject{parent},
-      m_config{config},
+namespace {
+
+unsigned seed()
+{
+    unsigned value = 0;
+    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != ssize_t(sizeof value))
+        value = unsigned(EventLoop::nowMs());
+    return value;
+}
+
+} // namespace
+
+AgentService::AgentService(const AgentConfig &config, SessionSource &source, CommandExecutor &executor)
+    : m_config{config},
       m_source{source},
       m_executor{executor},
       m_protocol{config.hostName, config.label, config.windows1252},
       m_table{config.unknownApplication},
-      m_outbox{config.stateDir.isEmpty() ? QString{} : config.stateDir + QStringLiteral("/chat-outbox")}
+      m_outbox{config.stateDir.empty() ? std::string{} : config.stateDir + "/chat-outbox"},
+      m_jitter{seed()}
 {
-    m_helpers = new HelperServer{m_source, m_table, m_outbox, this};
-    m_sendTimer.setTimerType(Qt::PreciseTimer);
+    m_helpers = std::make_unique<HelperServer>(m_source, m_table, m_outbox);
     m_sendTimer.setInterval(std::max(10, config.intervalMs * kSendShare / 100));
+    m_sendTimer.setCallback([this] { send(); });
     m_reconnectTimer.setSingleShot(true);
+    m_reconnectTimer.setCallback([this] { connectToConsole(); });
     m_shutDownTimer.setSingleShot(true);
-    connect(&m_sendTimer, &QTimer::timeout, this, &AgentService::send);
-    connect(&m_reconnectTimer, &QTimer::timeout, this, &AgentService::connectToConsole);
-    connect(&m_shutDownTimer, &QTimer::timeout, this, [this] {
-        const int mode = std::exchange(m_shutDownMode, -1);
-        qCInfo(lcAgent) << "shutting down, mode" << mode;
-        if (!m_executor.shutDown(mode))
-            qCWarning(lcAgent) << "shut-down mode" << mode << "failed";
-    });
-    connect(&m_socket, &StreamSocket::connected, this, &AgentService::connected);
-    connect(&m_socket, &StreamSocket::readyRead, this, &AgentService::readReplies);
-    connect(&m_socket, &StreamSocket::disconnected, this, &AgentService::lost);
-    connect(&m_socket, &StreamSocket::errorOccurred, this, [this] {
-        qCDebug(lcAgent) << "console connection:" << m_socket.errorString();
+    m_shutDownTimer.setCallback([this] { shutDownNow(); });
+    m_socket.connected.connect([this] { connected(); });
+    m_socket.readyRead.connect([this] { readReplies(); });
+    m_socket.disconnected.connect([this] { lost(); });
+    m_socket.errorOccurred.connect([this] {
+        logDebug(lcAgent) << "console connection: " << m_socket.errorString();
         lost();
     });
-    connect(&m_source, &SessionSource::changed, this, &AgentService::refreshSessions);
+    m_source.changed.connect([this] { refreshSessions(); });
 }
 
-AgentService::~AgentService()
-{
-    m_socket.disconnect(this);
-}
+AgentService::~AgentService() = default;
 
 bool AgentService::start()
 {
     refreshSessions();
     bool ok = true;
-    if (!m_config.socketPath.isEmpty() && !m_helpers->listen(m_config.socketPath)) {
-        qCWarning(lcAgent) << "no session helpers: cannot listen on" << m_config.socketPath << m_helpers->errorString();
+    if (!m_config.socketPath.empty() && !m_helpers->listen(m_config.socketPath)) {
+        logWarning(lcAgent) << "no session helpers: cannot listen on " << m_config.socketPath << ": "
+                            << m_helpers->errorString();
         ok = false;
     }
-    if (m_config.consoleHost.isEmpty()) {
-        qCCritical(lcAgent) << "no ConsoleHost in the configuration: nothing to connect to";
+    if (m_config.consoleHost.empty()) {
+        logCritical(lcAgent) << "no ConsoleHost in the configuration: nothing to connect to";
         return false;
     }
     connectToConsole();
@@ -75,13 +81,13 @@ void AgentService::connectToConsole()
 {
     if (m_socket.state() != StreamSocket::State::Unconnected)
         m_socket.abort();
-    qCDebug(lcAgent) << "connecting to" << m_config.consoleHost << m_config.port;
+    logDebug(lcAgent) << "connecting to " << m_config.consoleHost << " " << unsigned(m_config.port);
     m_socket.connectToHost(m_config.consoleHost, m_config.port);
 }
 
 void AgentService::connected()
 {
-    qCInfo(lcAgent) << "connected to the console" << m_config.consoleHost << m_config.port;
+    logInfo(lcAgent) << "connected to the console " << m_config.consoleHost << " " << unsigned(m_config.port);
     m_socket.setTcpOptions();
     m_reader.reset();
     m_onTheWay.clear();
@@ -97,10 +103,10 @@ void AgentService::lost()
         return;   // already waiting (both disconnected and an error came)
     // A little jitter, so that a room of workstations does not come back in step. The
     // timer runs before the socket is aborted, so the signals of the abort find it running.
-    const int wait = m_backoffMs + int(QRandomGenerator::global()->bounded(m_backoffMs / 10 + 1));
+    const int wait = m_backoffMs + int(m_jitter() % unsigned(m_backoffMs / 10 + 1));
     m_reconnectTimer.start(wait);
     m_backoffMs = std::min(m_backoffMs * 2, m_config.backoffMaxMs);
-    qCInfo(lcAgent) << "console away; next attempt in" << wait << "ms";
+    logInfo(lcAgent) << "console away; next attempt in " << wait << " ms";
     m_sendTimer.stop();
     m_onTheWay.clear();
     m_reader.reset();
@@ -115,7 +121,7 @@ void AgentService::send()
     if (!m_onTheWay.empty()) {
         ++m_ticksWithoutReply;
         if (m_ticksWithoutReply >= kStallTicks) {
-            qCWarning(lcAgent) << "no reply from the console for" << m_ticksWithoutReply << "periods: reconnecting";
+            logWarning(lcAgent) << "no reply from the console for " << m_ticksWithoutReply << " periods: reconnecting";
             m_ticksWithoutReply = 0;
             lost();
             return;
@@ -125,7 +131,7 @@ void AgentService::send()
             return;
         m_onTheWay.clear();
     }
-    QByteArray message;
+    std::string message;
     if (!m_outbox.isEmpty()) {
         const ChatOutbox::Line &line = m_outbox.front();
         message = m_protocol.chatLine(line.user, line.text);
@@ -140,10 +146,10 @@ void AgentService::send()
 
 void AgentService::readReplies()
 {
-    const QList<QByteArray> replies = m_reader.feed(m_socket.readAll());
-    for (QByteArray reply : replies) {
-        if (reply.startsWith('\n'))
-            reply.remove(0, 1);   // a console that ends replies with CR LF
+    const std::vector<std::string> replies = m_reader.feed(m_socket.readAll());
+    for (std::string reply : replies) {
+        if (!reply.empty() && reply.front() == '\n')
+            reply.erase(0, 1);   // a console that ends replies with CR LF
         ++m_replies;
         m_ticksWithoutReply = 0;
         m_backoffMs = kFirstBackoffMs;
@@ -152,7 +158,7 @@ void AgentService::readReplies()
                 m_outbox.popFront();   // the console has the line
             m_onTheWay.pop_front();
         }
-        const QString text = AgentProtocol::decode(reply);
+        const std::string text = AgentProtocol::decode(reply);
         const AgentCommand command = AgentCommand::parse(text);
         // The same one-shot command in two replies running is one offer seen twice.
         const bool repeat = command.isOneShot() && text == m_lastReply;
@@ -164,7 +170,7 @@ void AgentService::readReplies()
 
 void AgentService::carryOut(const AgentCommand &command)
 {
-    Q_EMIT commandReceived(command);
+    commandReceived.fire(command);
     switch (command.kind) {
     case AgentCommand::Kind::None:
     case AgentCommand::Kind::Ping:
@@ -177,19 +183,19 @@ void AgentService::carryOut(const AgentCommand &command)
         const bool present = std::any_of(sessions.begin(), sessions.end(),
                                          [&](const SessionInfo &s) { return s.user == command.user; });
         if (!present) {
-            qCWarning(lcAgent) << "LOGOUT for" << command.user << "ignored: no session of that user";
+            logWarning(lcAgent) << "LOGOUT for " << command.user << " ignored: no session of that user";
             break;
         }
-        qCInfo(lcAgent) << "logging off" << command.user;
+        logInfo(lcAgent) << "logging off " << command.user;
         if (!m_executor.logOut(command.user))
-            qCWarning(lcAgent) << "logging off" << command.user << "failed";
+            logWarning(lcAgent) << "logging off " << command.user << " failed";
         break;
     }
     case AgentCommand::Kind::Message:
         m_helpers->deliver(command.user, command.text);
         break;
     case AgentCommand::Kind::Unknown:
-        qCWarning(lcAgent) << "unknown command ignored:" << command.text.left(80);
+        logWarning(lcAgent) << "unknown command ignored: " << WireText::left(command.text, 80);
         break;
     }
 }
@@ -197,23 +203,32 @@ void AgentService::carryOut(const AgentCommand &command)
 void AgentService::announceShutDown(int mode)
 {
     if (mode != 0 && mode != 1) {
-        qCWarning(lcAgent) << "OFF with unknown mode" << mode << "ignored";
+        logWarning(lcAgent) << "OFF with unknown mode " << mode << " ignored";
         return;
     }
     if (m_shutDownMode >= 0) {
-        qCInfo(lcAgent) << "OFF while a shut-down is already announced: ignored";
+        logInfo(lcAgent) << "OFF while a shut-down is already announced: ignored";
         return;
     }
     m_shutDownMode = mode;
-    const QString text = (mode == 0 ? QStringLiteral("El supervisor va a apagar este equipo en %1 segundos. Guarde su trabajo.")
-                                    : QStringLiteral("El supervisor va a reiniciar este equipo en %1 segundos. Guarde su trabajo."))
-                             .arg(m_config.noticeSeconds);
+    const std::string seconds = std::to_string(m_config.noticeSeconds);
+    const std::string text = mode == 0
+        ? "El supervisor va a apagar este equipo en " + seconds + " segundos. Guarde su trabajo."
+        : "El supervisor va a reiniciar este equipo en " + seconds + " segundos. Guarde su trabajo.";
     m_helpers->notice(text);
-    QStringList ttys;
+    std::vector<std::string> ttys;
     for (const SessionInfo &s : m_table.sessions()) {
-        if (s.kind == SessionInfo::Kind::Text && !s.tty.isEmpty())
-            ttys.append(s.tty);
+        if (s.kind == SessionInfo::Kind::Text && !s.tty.empty())
+            ttys.push_back(s.tty);
     }
     m_executor.notify(ttys, text);
     m_shutDownTimer.start(m_config.noticeSeconds * 1000);
+}
+
+void AgentService::shutDownNow()
+{
+    const int mode = std::exchange(m_shutDownMode, -1);
+    logInfo(lcAgent) << "shutting down, mode " << mode;
+    if (!m_executor.shutDown(mode))
+        logWarning(lcAgent) << "shut-down mode " << mode << " failed";
 }

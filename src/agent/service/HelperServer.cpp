@@ -2,35 +2,54 @@
 
 #include "AgentLog.h"
 #include "ChatOutbox.h"
+#include "EventLoop.h"
 #include "HelperLine.h"
 #include "SessionSource.h"
 #include "SessionTable.h"
-
 #include "StreamSocket.h"
+#include "WireText.h"
 
 #include <sys/socket.h>
 
 struct HelperServer::Helper
 {
-    StreamSocket *socket{nullptr};
-    QString sessionId;
-    QString user;
-    QByteArray buffer;
+    std::unique_ptr<StreamSocket> socket;
+    std::string sessionId;
+    std::string user;
+    std::string buffer;
 };
 
-HelperServer::HelperServer(SessionSource &source, SessionTable &table, ChatOutbox &outbox, QObject *parent)
-    : QObject{parent}, m_source{source}, m_table{table}, m_outbox{outbox}
+namespace {
+
+// A socket is let go after the callback that found it finished has returned.
+void dispose(std::unique_ptr<StreamSocket> socket)
 {
-    connect(&m_server, &UnixListener::newConnection, this, &HelperServer::accept);
+    std::shared_ptr<StreamSocket> doomed{std::move(socket)};
+    EventLoop::post([doomed] {});
 }
 
-HelperServer::~HelperServer()
+std::string joinFrom(const std::vector<std::string> &fields, std::size_t first)
 {
-    for (const auto &helper : m_helpers)
-        helper->socket->disconnect(this);
+    std::string text;
+    for (std::size_t i = first; i < fields.size(); ++i) {
+        if (i > first)
+            text += ' ';
+        text += fields[i];
+    }
+    return text;
 }
 
-bool HelperServer::listen(const QString &path)
+} // namespace
+
+HelperServer::HelperServer(SessionSource &source, SessionTable &table, ChatOutbox &outbox)
+    : m_source{source}, m_table{table}, m_outbox{outbox}
+{
+    m_server.newConnection.connect([this] { accept(); });
+}
+
+HelperServer::~HelperServer() = default;
+
+bool HelperServer::listen(const std::string &path)
 {
     return m_server.listen(path);
 }
@@ -38,7 +57,7 @@ bool HelperServer::listen(const QString &path)
 HelperServer::Helper *HelperServer::helperOf(StreamSocket *socket)
 {
     for (const auto &helper : m_helpers) {
-        if (helper->socket == socket)
+        if (helper->socket.get() == socket)
             return helper.get();
     }
     return nullptr;
@@ -46,45 +65,43 @@ HelperServer::Helper *HelperServer::helperOf(StreamSocket *socket)
 
 void HelperServer::accept()
 {
-    while (StreamSocket *socket = m_server.nextPendingConnection()) {
-        socket->setParent(this);
+    while (std::unique_ptr<StreamSocket> socket = m_server.nextPendingConnection()) {
         ucred peer{};
         socklen_t length = sizeof peer;
         const int fd = socket->descriptor();
         if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.pid <= 0) {
-            qCWarning(lcAgent) << "session helper refused: no peer credentials";
-            socket->deleteLater();
+            logWarning(lcAgent) << "session helper refused: no peer credentials";
             continue;
         }
-        const QString sessionId = m_source.sessionOfProcess(peer.pid, peer.uid);
+        const std::string sessionId = m_source.sessionOfProcess(peer.pid, peer.uid);
         const SessionInfo *session = m_table.find(sessionId);
-        if (sessionId.isEmpty() || !session || session->uid != peer.uid || int(m_helpers.size()) >= kMaxHelpers) {
-            qCWarning(lcAgent) << "session helper refused: pid" << peer.pid << "uid" << peer.uid
-                               << "has no session of its own here";
-            socket->deleteLater();
+        if (sessionId.empty() || !session || session->uid != peer.uid || int(m_helpers.size()) >= kMaxHelpers) {
+            logWarning(lcAgent) << "session helper refused: pid " << int(peer.pid) << " uid " << unsigned(peer.uid)
+                                << " has no session of its own here";
             continue;
         }
         auto helper = std::make_unique<Helper>();
-        helper->socket = socket;
+        StreamSocket *raw = socket.get();
+        helper->socket = std::move(socket);
         helper->sessionId = sessionId;
         helper->user = session->user;
-        qCInfo(lcAgent) << "session helper of" << helper->user << "in session" << sessionId;
-        connect(socket, &StreamSocket::readyRead, this, [this, socket] {
-            if (Helper *h = helperOf(socket))
+        logInfo(lcAgent) << "session helper of " << helper->user << " in session " << sessionId;
+        raw->readyRead.connect([this, raw] {
+            if (Helper *h = helperOf(raw))
                 read(*h);
         });
-        connect(socket, &StreamSocket::disconnected, this, [this, socket] { drop(socket); });
-        connect(socket, &StreamSocket::errorOccurred, this, [this, socket] {
-            qCDebug(lcAgent) << "session helper connection:" << socket->errorString();
-            drop(socket);
+        raw->disconnected.connect([this, raw] { drop(raw); });
+        raw->errorOccurred.connect([this, raw] {
+            logDebug(lcAgent) << "session helper connection: " << raw->errorString();
+            drop(raw);
         });
-        Helper &h = *helper;
+        const std::string user = helper->user;
         m_helpers.push_back(std::move(helper));
         // Lines the supervisor wrote while no helper of this user was there.
-        const auto waiting = m_waiting.find(h.user);
+        const auto waiting = m_waiting.find(user);
         if (waiting != m_waiting.end()) {
-            for (const QString &text : *waiting)
-                socket->write(HelperLine::encode({QStringLiteral("MSG"), text}));
+            for (const std::string &text : waiting->second)
+                raw->write(HelperLine::encode({"MSG", text}));
             m_waiting.erase(waiting);
         }
     }
@@ -93,78 +110,79 @@ void HelperServer::accept()
 void HelperServer::drop(StreamSocket *socket)
 {
     for (auto it = m_helpers.begin(); it != m_helpers.end(); ++it) {
-        if ((*it)->socket == socket) {
+        if ((*it)->socket.get() == socket) {
             m_table.clearActivity((*it)->sessionId);
+            dispose(std::move((*it)->socket));
             m_helpers.erase(it);
-            break;
+            return;
         }
     }
-    socket->deleteLater();
 }
 
 void HelperServer::read(Helper &helper)
 {
     helper.buffer += helper.socket->readAll();
     bool overflow = false;
-    const QList<QByteArray> lines = HelperLine::split(helper.buffer, &overflow);
-    StreamSocket *socket = helper.socket;
-    for (const QByteArray &line : lines) {
+    const std::vector<std::string> lines = HelperLine::split(helper.buffer, &overflow);
+    StreamSocket *socket = helper.socket.get();
+    const std::string user = helper.user;
+    for (const std::string &line : lines) {
         handle(helper, HelperLine::decode(line));
         if (!helperOf(socket))
             return;
     }
     if (overflow) {
-        qCWarning(lcAgent) << "session helper of" << helper.user << "sent an overlong line: dropped";
+        logWarning(lcAgent) << "session helper of " << user << " sent an overlong line: dropped";
         socket->abort();
         drop(socket);
     }
 }
 
-void HelperServer::handle(Helper &helper, const QStringList &fields)
+void HelperServer::handle(Helper &helper, const std::vector<std::string> &fields)
 {
-    const QString &kind = fields.first();
-    if (kind == u"WINDOW" && fields.size() >= 4) {
-        m_table.setActivity(helper.sessionId, {helper.user, fields.at(1), fields.at(2), fields.mid(3).join(u' ')});
-    } else if (kind == u"CHAT" && fields.size() >= 4) {
-        const QString key = helper.user + u'/' + fields.at(1);
-        bool ok = false;
-        const qint64 sequence = fields.at(2).toLongLong(&ok);
-        if (!ok)
+    const std::string &kind = fields.front();
+    if (kind == "WINDOW" && fields.size() >= 4) {
+        m_table.setActivity(helper.sessionId, {helper.user, fields[1], fields[2], joinFrom(fields, 3)});
+    } else if (kind == "CHAT" && fields.size() >= 4) {
+        const std::string key = helper.user + '/' + fields[1];
+        long long sequence = 0;
+        if (!WireText::toInt(fields[2], &sequence))
             return;
         // A line sent again after a lost acknowledgement is taken once.
-        if (sequence > m_lastSequence.value(key, -1)) {
-            m_outbox.enqueue(helper.user, fields.mid(3).join(u' '));
-            m_lastSequence.insert(key, sequence);
-            Q_EMIT chatQueued();
+        const auto last = m_lastSequence.find(key);
+        if (last == m_lastSequence.end() || sequence > last->second) {
+            m_outbox.enqueue(helper.user, joinFrom(fields, 3));
+            m_lastSequence[key] = sequence;
+            chatQueued.fire();
         }
-        helper.socket->write(HelperLine::encode({QStringLiteral("CHATACK"), fields.at(1), fields.at(2)}));
+        helper.socket->write(HelperLine::encode({"CHATACK", fields[1], fields[2]}));
     } else {
-        qCDebug(lcAgent) << "session helper line ignored:" << kind;
+        logDebug(lcAgent) << "session helper line ignored: " << kind;
     }
 }
 
-void HelperServer::deliver(const QString &user, const QString &text)
+void HelperServer::deliver(const std::string &user, const std::string &text)
 {
     bool shown = false;
     for (const auto &helper : m_helpers) {
         if (helper->user == user) {
-            helper->socket->write(HelperLine::encode({QStringLiteral("MSG"), text}));
+            helper->socket->write(HelperLine::encode({"MSG", text}));
             shown = true;
         }
     }
     if (shown)
         return;
-    std::deque<QString> &waiting = m_waiting[user];
+    std::deque<std::string> &waiting = m_waiting[user];
     if (waiting.size() >= kMaxWaitingLines) {
-        qCWarning(lcAgent) << "no session helper of" << user << "for a long time: oldest line dropped";
+        logWarning(lcAgent) << "no session helper of " << user << " for a long time: oldest line dropped";
         waiting.pop_front();
     }
     waiting.push_back(text);
-    qCInfo(lcAgent) << "line for" << user << "kept until a session helper of theirs connects";
+    logInfo(lcAgent) << "line for " << user << " kept until a session helper of theirs connects";
 }
 
-void HelperServer::notice(const QString &text)
+void HelperServer::notice(const std::string &text)
 {
     for (const auto &helper : m_helpers)
-        helper->socket->write(HelperLine::encode({QStringLiteral("NOTICE"), text}));
+        helper->socket->write(HelperLine::encode({"NOTICE", text}));
 }

@@ -1,146 +1,151 @@
 // palvorin-agent: the workstation agent service. Reports this workstation's sessions to
 // the console and carries out its commands. Runs as root under systemd.
-#include "ActivityRecorder.h"
-#include "ActivitySpool.h"
+#include "ActivityRecording.h"
 #include "AgentConfig.h"
 #include "AgentLog.h"
 #include "AgentService.h"
+#include "EventLoop.h"
 #include "FileSessionSource.h"
 #include "LogindExecutor.h"
-#include "LogDatabase.h"
 #include "LogindSessionSource.h"
 #include "MemoryTuning.h"
 #include "RecordingExecutor.h"
 #include "SdBusLogindCalls.h"
-#include "SpoolSender.h"
+#include "Timer.h"
+#include "WireText.h"
 
-#include "db/DbError.h"
-
-#include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QSocketNotifier>
-#include <QTimer>
-
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
-#include <sys/signalfd.h>
-#include <unistd.h>
+#include <string>
+#include <sys/stat.h>
 
 namespace {
 
 // Start-up (configuration, first session reading, first connection attempt) is over by then.
 constexpr int kStartUpMs = 3000;
 
+void printHelp()
+{
+    std::puts("Usage: palvorin-agent [--config FILE]\n"
+              "Palvorin workstation agent\n\n"
+              "Options:\n"
+              "  -h, --help       Displays help on commandline options.\n"
+              "  -v, --version    Displays version information.\n"
+              "  --config <file>  Configuration file.");
+}
+
+// mkdir -p
+bool makeFolder(const std::string &folder)
+{
+    if (folder.empty())
+        return true;
+    std::string path;
+    for (const std::string &part : WireText::split(folder, '/')) {
+        path += part;
+        if (!path.empty() && ::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+        path += '/';
+    }
+    return true;
+}
+
+std::string folderOf(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string{"."} : path.substr(0, slash == 0 ? 1 : slash);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     MemoryTuning::configure();
-    // SIGTERM and SIGINT end the event loop cleanly (through a descriptor, not a handler).
-    sigset_t mask;
-    sigemptyset(&mask);
-    sigaddset(&mask, SIGTERM);
-    sigaddset(&mask, SIGINT);
-    ::sigprocmask(SIG_BLOCK, &mask, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    QCoreApplication app{argc, argv};
-    QCoreApplication::setApplicationName(QStringLiteral("palvorin-agent"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(PALVORIN_VERSION));
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Palvorin workstation agent"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption configOption{QStringLiteral("config"), QStringLiteral("Configuration file."),
-                                          QStringLiteral("file")};
-    parser.addOption(configOption);
-    parser.process(app);
+    std::string configArgument;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            printHelp();
+            return 0;
+        }
+        if (arg == "-v" || arg == "--version") {
+            std::printf("palvorin-agent %s\n", PALVORIN_VERSION);
+            return 0;
+        }
+        if (arg == "--config" && i + 1 < argc) {
+            configArgument = argv[++i];
+        } else if (WireText::startsWith(arg, "--config=")) {
+            configArgument = arg.substr(9);
+        } else {
+            std::fprintf(stderr, "palvorin-agent: unknown option '%s'\n", arg.c_str());
+            printHelp();
+            return 1;
+        }
+    }
+    // SIGTERM and SIGINT end the event loop cleanly (through a descriptor, not a handler),
+    // blocked before any thread exists so that every thread leaves them to the loop.
+    EventLoop::quitOnSignals({SIGTERM, SIGINT});
 
-    const QString path = AgentConfig::path(parser.value(configOption));
-    QString problems;
+    const std::string path = AgentConfig::path(configArgument);
+    std::string problems;
     const AgentConfig config = AgentConfig::load(path, &problems);
-    if (!problems.isEmpty())
-        qCWarning(lcAgent).noquote() << problems;
-    const QString unsafe = AgentConfig::permissionProblem(path, config);
-    if (!unsafe.isEmpty()) {
-        qCCritical(lcAgent).noquote() << unsafe;
+    if (!problems.empty())
+        logWarning(lcAgent) << problems;
+    const std::string unsafe = AgentConfig::permissionProblem(path, config);
+    if (!unsafe.empty()) {
+        logCritical(lcAgent) << unsafe;
         return 2;
     }
 
     // logind's manager on the system bus, shared by the sessions and the commands.
-    const bool fileSource = config.sessionSource.startsWith(u"file:");
-    const bool recordingExecutor = config.executor.startsWith(u"record:");
+    const bool fileSource = WireText::startsWith(config.sessionSource, "file:");
+    const bool recordingExecutor = WireText::startsWith(config.executor, "record:");
     std::unique_ptr<SdBusLogindCalls> logind;
     if (!fileSource || !recordingExecutor)
         logind = std::make_unique<SdBusLogindCalls>();
 
     std::unique_ptr<SessionSource> source;
     if (fileSource)
-        source = std::make_unique<FileSessionSource>(config.sessionSource.sliced(5));
+        source = std::make_unique<FileSessionSource>(config.sessionSource.substr(5));
     else
         source = std::make_unique<LogindSessionSource>(logind.get());
 
     std::unique_ptr<CommandExecutor> executor;
     if (recordingExecutor)
-        executor = std::make_unique<RecordingExecutor>(config.executor.sliced(7));
+        executor = std::make_unique<RecordingExecutor>(config.executor.substr(7));
     else
         executor = std::make_unique<LogindExecutor>(*logind);
 
-    const auto makeFolder = [](const QString &folder) {
-        if (!QDir{}.mkpath(folder))
-            qCWarning(lcAgent).noquote() << "cannot create the folder" << folder;
-    };
-    if (!config.stateDir.isEmpty())
-        makeFolder(config.stateDir);
-    if (!config.socketPath.isEmpty())
-        makeFolder(QFileInfo{config.socketPath}.absolutePath());
+    if (!makeFolder(config.stateDir))
+        logWarning(lcAgent) << "cannot create the folder " << config.stateDir << ": " << std::strerror(errno);
+    if (!config.socketPath.empty() && !makeFolder(folderOf(config.socketPath)))
+        logWarning(lcAgent) << "cannot create the folder " << folderOf(config.socketPath) << ": " << std::strerror(errno);
     AgentService service{config, *source, *executor};
 
-    // Activity logs: events go to the local spool first, and from there to the database.
-    ActivitySpool spool;
-    std::unique_ptr<ActivityRecorder> recorder;
-    std::unique_ptr<SpoolSender> sender;
-    if (!config.database.isEmpty()) {
-        ConnectionParams params;
-        try {
-            params = LogDatabase::params(config.database, config.databasePassword);
-        } catch (const DbError &error) {
-            qCCritical(lcAgent).noquote() << path << ":" << error.message();
+    // Activity logs: events go to the local spool first, and from there (by the sender
+    // program) to the database.
+    std::unique_ptr<ActivityRecording> recording;
+    if (!config.database.empty()) {
+        std::string error;
+        recording = ActivityRecording::start(config, path, service.sessionTable(), &error);
+        if (!recording) {
+            logCritical(lcAgent) << "activity spool: " << error;
             return 2;
         }
-        if (!spool.open(config.spoolPath, config.spoolMaxEvents)) {
-            qCCritical(lcAgent).noquote() << "activity spool:" << spool.errorString();
-            return 2;
-        }
-        recorder = std::make_unique<ActivityRecorder>(service.sessionTable(), spool, config.hostName,
-                                                      ActivityRecorder::localAddress());
-        recorder->setHeartbeatMs(config.heartbeatMs);
-        recorder->start(ActivityRecorder::currentBootId(), ActivityRecorder::currentBootTime());
-        sender = std::make_unique<SpoolSender>(spool, params);
-        sender->setIntervalMs(config.sendIntervalMs);
-        sender->setBackoffMaxMs(config.backoffMaxMs);
-        sender->start();
     }
 
-    if (!service.start() && config.consoleHost.isEmpty())
+    if (!service.start() && config.consoleHost.empty())
         return 2;
 
     // What start-up allocated and freed goes back to the system; the idle service keeps little.
-    QTimer::singleShot(kStartUpMs, &app, &MemoryTuning::release);
+    Timer::singleShot(kStartUpMs, &MemoryTuning::release);
 
-    const int signals = ::signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC);
-    QSocketNotifier stop{signals, QSocketNotifier::Read};
-    QObject::connect(&stop, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
-    const int code = app.exec();
-    ::close(signals);
-    if (recorder) {
-        recorder->stop();
-        sender->stop();
-        if (!sender->sendAll())
-            qCInfo(lcAgent) << "activity events left in the spool for the next start:" << spool.count();
-    }
+    const int code = EventLoop::run();
+    if (recording)
+        recording->stop();
     return code;
 }

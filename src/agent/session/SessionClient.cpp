@@ -1,7 +1,7 @@
 #include "SessionClient.h"
 
-#include "AgentLog.h"
 #include "HelperLine.h"
+#include "SessionLog.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -40,7 +40,7 @@ void SessionClient::connectToService()
 
 void SessionClient::connected()
 {
-    qCInfo(lcAgent) << "connected to the agent service";
+    qCInfo(lcSession) << "connected to the agent service";
     m_retryMs = kFirstRetryMs;
     m_buffer.clear();
     if (!m_window.isEmpty())
@@ -61,8 +61,13 @@ void SessionClient::lost()
 
 void SessionClient::write(const QStringList &fields)
 {
-    if (isConnected())
-        m_socket.write(HelperLine::encode(fields));
+    if (!isConnected())
+        return;
+    std::vector<std::string> line;
+    line.reserve(std::size_t(fields.size()));
+    for (const QString &field : fields)
+        line.push_back(field.toStdString());
+    m_socket.write(QByteArray::fromStdString(HelperLine::encode(line)));
 }
 
 void SessionClient::reportWindow(const QString &application, const QString &path, const QString &title)
@@ -80,11 +85,13 @@ void SessionClient::sendChat(const QString &text)
 
 void SessionClient::read()
 {
-    m_buffer += m_socket.readAll();
+    m_buffer += m_socket.readAll().toStdString();
     bool overflow = false;
-    const QList<QByteArray> lines = HelperLine::split(m_buffer, &overflow);
-    for (const QByteArray &line : lines) {
-        const QStringList fields = HelperLine::decode(line);
+    const std::vector<std::string> lines = HelperLine::split(m_buffer, &overflow);
+    for (const std::string &line : lines) {
+        QStringList fields;
+        for (const std::string &field : HelperLine::decode(line))
+            fields.append(QString::fromStdString(field));
         const QString &kind = fields.first();
         if (kind == u"MSG" && fields.size() >= 2) {
             Q_EMIT supervisorLine(fields.mid(1).join(u' '));
@@ -97,7 +104,7 @@ void SessionClient::read()
         }
     }
     if (overflow) {
-        qCWarning(lcAgent) << "overlong line from the agent service";
+        qCWarning(lcSession) << "overlong line from the agent service";
         m_buffer.clear();
         m_socket.abort();
     }

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <string>
 
 struct ActiveWindow;
 
@@ -52,7 +53,7 @@ private:
     QLocalSocket m_socket{this};
     QTimer m_retry{this};
     int m_retryMs{kFirstRetryMs};
-    QByteArray m_buffer;
+    std::string m_buffer;
     QStringList m_window;
     std::deque<Pending> m_pending;
     qint64 m_nextSequence{1};

@@ -1,6 +1,6 @@
 #include "SessionInstance.h"
 
-#include "AgentLog.h"
+#include "SessionLog.h"
 
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -44,7 +44,7 @@ bool SessionInstance::listen()
 {
     QLocalServer::removeServer(serverName());
     if (!m_server.listen(serverName())) {
-        qCWarning(lcAgent) << "no single-instance socket:" << m_server.errorString();
+        qCWarning(lcSession) << "no single-instance socket:" << m_server.errorString();
         return false;
     }
     return true;

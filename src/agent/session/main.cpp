@@ -1,6 +1,6 @@
 // palvorin-agent-session: the workstation agent's helper in a graphical session. Tells the
 // service which window is active and carries the conversation with the supervisor.
-#include "AgentLog.h"
+#include "SessionLog.h"
 #include "ChatWindow.h"
 #include "SessionClient.h"
 #include "SessionInstance.h"
@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
                 client.reportWindow(w.application, w.path, w.title);
         }
     } else {
-        qCInfo(lcAgent) << "Wayland session: the active application is not reported";
+        qCInfo(lcSession) << "Wayland session: the active application is not reported";
     }
     client.start();
     return app.exec();

@@ -1,6 +1,6 @@
 #include "X11ActiveWindow.h"
 
-#include "AgentLog.h"
+#include "X11Log.h"
 
 #include <QFileInfo>
 
@@ -17,13 +17,13 @@ X11ActiveWindow::X11ActiveWindow(const QString &display, QObject *parent)
     int screenNumber = 0;
     m_connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);
     if (xcb_connection_has_error(m_connection)) {
-        qCWarning(lcAgent) << "no X display" << display;
+        qCWarning(lcX11) << "no X display" << display;
         return;
     }
     auto ewmh = std::make_unique<xcb_ewmh_connection_t>();
     xcb_intern_atom_cookie_t *cookies = xcb_ewmh_init_atoms(m_connection, ewmh.get());
     if (!xcb_ewmh_init_atoms_replies(ewmh.get(), cookies, nullptr)) {
-        qCWarning(lcAgent) << "EWMH atoms unavailable on" << display;
+        qCWarning(lcX11) << "EWMH atoms unavailable on" << display;
         return;
     }
     m_ewmh = std::move(ewmh);
@@ -63,7 +63,7 @@ void X11ActiveWindow::dispatch()
     }
     if (xcb_connection_has_error(m_connection)) {
         m_notifier->setEnabled(false);
-        qCWarning(lcAgent) << "X connection lost";
+        qCWarning(lcX11) << "X connection lost";
         Q_EMIT connectionLost();
         return;
     }
