@@ -3,13 +3,13 @@
 // code finds through DBUS_SYSTEM_BUS_ADDRESS. Nothing reaches the machine's own logind: the
 // environment points at the private bus before any bus is opened, and every test first checks
 // that the "system bus" answers as the mock.
+#include "EventLoop.h"
 #include "LogindExecutor.h"
 #include "LogindSessionSource.h"
 #include "SdBusLogindCalls.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -253,13 +253,13 @@ void tst_LogindBus::sessionsListed()
     const std::vector<SessionInfo> sessions = source.sessions();
     QStringList seen;
     for (const SessionInfo &s : sessions) {
-        seen.append(u"%1 %2 %3 %4 %5 %6 [%7]"_s.arg(s.id, s.user)
+        seen.append(u"%1 %2 %3 %4 %5 %6 [%7]"_s.arg(QString::fromStdString(s.id), QString::fromStdString(s.user))
                         .arg(s.uid)
                         .arg(s.kind == SessionInfo::Kind::Graphical ? u"graphical"_s : u"text"_s)
                         .arg(s.display == SessionInfo::Display::X11       ? u"x11"_s
                              : s.display == SessionInfo::Display::Wayland ? u"wayland"_s
                                                                           : u"-"_s,
-                             s.tty, s.remoteHost));
+                             QString::fromStdString(s.tty), QString::fromStdString(s.remoteHost)));
     }
     QCOMPARE(seen, (QStringList{u"c1 root 0 graphical x11  []"_s, u"c2 nobody 65534 text - tty3 []"_s,
                                 u"c5 sys 3 graphical wayland  [192.0.2.5]"_s}));
@@ -272,21 +272,22 @@ void tst_LogindBus::sessionChangesFollowed()
     SdBusLogindCalls bus;
     LogindSessionSource source{&bus};
     QVERIFY(source.sessions().empty());
-    QSignalSpy changed{&source, &SessionSource::changed};
+    int changed = 0;
+    source.changed.connect([&] { ++changed; });
 
     addSession(u"c7"_s, 65534, u"nobody"_s, true);
     emitManagerSignal("SessionNew", u"c7"_s);
-    QTRY_COMPARE(changed.count(), 1);
+    QVERIFY(EventLoop::runUntil([&] { return changed == 1; }, 5000));
     QCOMPARE(source.sessions().size(), 1u);
-    QCOMPARE(source.sessions().front().user, u"nobody"_s);
+    QCOMPARE(source.sessions().front().user, "nobody");
 
     // A signal that comes while the agent waits for a reply of its own is read off the socket
     // with that reply and waits in sd-bus's queue: it is still seen.
     removeSession(u"c7"_s);
     emitManagerSignal("SessionRemoved", u"c7"_s);
-    QString error;
-    QVERIFY2(bus.sessions(&error).has_value(), qPrintable(error));
-    QTRY_COMPARE(changed.count(), 2);
+    std::string error;
+    QVERIFY2(bus.sessions(&error).has_value(), error.c_str());
+    QVERIFY(EventLoop::runUntil([&] { return changed == 2; }, 5000));
     QVERIFY(source.sessions().empty());
 }
 
@@ -309,7 +310,7 @@ void tst_LogindBus::commands()
     QFETCH(QStringList, expected);
     SdBusLogindCalls bus;
     LogindExecutor executor{bus};
-    const bool ok = command == u"OFF" ? executor.shutDown(argument.toInt()) : executor.logOut(argument);
+    const bool ok = command == u"OFF" ? executor.shutDown(argument.toInt()) : executor.logOut(argument.toStdString());
     QCOMPARE(ok, !expected.isEmpty());
     QCOMPARE(powerCalls(), expected);   // the mock logs a call before it answers
 }
@@ -326,9 +327,9 @@ void tst_LogindBus::refusalReported()
     replace("raise dbus.exceptions.DBusException('Interactive authentication required.', "
             "name='org.freedesktop.DBus.Error.InteractiveAuthorizationRequired')");
     SdBusLogindCalls bus;
-    QString error;
+    std::string error;
     QVERIFY(!bus.powerOff(false, &error));
-    QCOMPARE(error, u"Interactive authentication required."_s);
+    QCOMPARE(QString::fromStdString(error), u"Interactive authentication required."_s);
     LogindExecutor executor{bus};
     QVERIFY(!executor.shutDown(0));
     replace("");

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
-#include <QtGlobal>
+#include <cstdint>
+#include <string>
 
 // The methods of logind's manager (org.freedesktop.login1.Manager) the agent calls.
 // The real one goes over the system bus; tests record the calls instead.
@@ -10,7 +10,7 @@ class LogindCalls
 public:
     virtual ~LogindCalls() = default;
     // Each returns false, with the bus's error in *error, when the call failed.
-    virtual bool powerOff(bool interactive, QString *error) = 0;
-    virtual bool reboot(bool interactive, QString *error) = 0;
-    virtual bool terminateUser(quint32 uid, QString *error) = 0;
+    virtual bool powerOff(bool interactive, std::string *error) = 0;
+    virtual bool reboot(bool interactive, std::string *error) = 0;
+    virtual bool terminateUser(std::uint32_t uid, std::string *error) = 0;
 };

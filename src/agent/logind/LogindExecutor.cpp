@@ -3,8 +3,6 @@
 #include "AgentLog.h"
 #include "LogindCalls.h"
 
-#include <QRegularExpression>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,53 +10,81 @@
 #include <unistd.h>
 #include <vector>
 
-LogindExecutor::LogindExecutor(LogindCalls &calls, UidOf uidOf, QString devDir)
+namespace {
+
+// A descriptor, closed on leaving scope.
+struct Descriptor
+{
+    int fd{-1};
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// name is prefix followed by 1 to maxDigits decimal digits, and nothing else.
+bool isNumbered(std::string_view name, std::string_view prefix, std::size_t maxDigits)
+{
+    if (name.substr(0, prefix.size()) != prefix)
+        return false;
+    const std::string_view digits = name.substr(prefix.size());
+    if (digits.empty() || digits.size() > maxDigits)
+        return false;
+    for (const char ch : digits) {
+        if (ch < '0' || ch > '9')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+LogindExecutor::LogindExecutor(LogindCalls &calls, UidOf uidOf, std::string devDir)
     : m_calls{calls}, m_uidOf{uidOf ? std::move(uidOf) : UidOf{&LogindExecutor::systemUid}}, m_devDir{std::move(devDir)}
 {
 }
 
-std::optional<quint32> LogindExecutor::systemUid(const QString &user)
+std::optional<std::uint32_t> LogindExecutor::systemUid(const std::string &user)
 {
-    if (user.isEmpty())
+    // An embedded NUL would cut the name short and find another user.
+    if (user.empty() || user.find('\0') != std::string::npos)
         return std::nullopt;
     passwd entry{};
     passwd *found = nullptr;
     std::vector<char> buffer(16384);
-    const QByteArray name = user.toUtf8();
-    if (::getpwnam_r(name.constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+    if (::getpwnam_r(user.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
         return std::nullopt;
-    return quint32(found->pw_uid);
+    return std::uint32_t(found->pw_uid);
 }
 
-bool LogindExecutor::isTerminalName(const QString &tty)
+bool LogindExecutor::isTerminalName(std::string_view tty)
 {
-    static const QRegularExpression pattern{QStringLiteral("^(tty[0-9]{1,3}|pts/[0-9]{1,6})$")};
-    return pattern.match(tty).hasMatch();
+    return isNumbered(tty, "tty", 3) || isNumbered(tty, "pts/", 6);
 }
 
-void LogindExecutor::notify(const QStringList &ttys, const QString &text)
+void LogindExecutor::notify(const std::vector<std::string> &ttys, const std::string &text)
 {
-    const QByteArray bytes = "\r\n*** " + text.toUtf8() + " ***\r\n";
-    for (const QString &tty : ttys) {
+    const std::string bytes = "\r\n*** " + text + " ***\r\n";
+    for (const std::string &tty : ttys) {
         if (!isTerminalName(tty)) {
-            qCWarning(lcAgent) << "notice not written to" << tty << ": not a terminal name";
+            logWarning(lcAgent) << "notice not written to " << tty << ": not a terminal name";
             continue;
         }
-        const QByteArray path = (m_devDir + u'/' + tty).toLocal8Bit();
-        const int fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            qCWarning(lcAgent) << "notice not written to" << tty << std::strerror(errno);
+        const std::string path = m_devDir + '/' + tty;
+        const Descriptor file{::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)};
+        if (file.fd < 0) {
+            logWarning(lcAgent) << "notice not written to " << tty << ": " << std::strerror(errno);
             continue;
         }
-        if (::write(fd, bytes.constData(), size_t(bytes.size())) < 0)
-            qCWarning(lcAgent) << "notice not written to" << tty << std::strerror(errno);
-        ::close(fd);
+        if (::write(file.fd, bytes.data(), bytes.size()) < 0)
+            logWarning(lcAgent) << "notice not written to " << tty << ": " << std::strerror(errno);
     }
 }
 
 bool LogindExecutor::shutDown(int mode)
 {
-    QString error;
+    std::string error;
     bool ok = false;
     switch (mode) {
     case 0:
@@ -68,24 +94,24 @@ bool LogindExecutor::shutDown(int mode)
         ok = m_calls.reboot(false, &error);
         break;
     default:
-        qCWarning(lcAgent) << "shut-down mode" << mode << "unknown: nothing done";
+        logWarning(lcAgent) << "shut-down mode " << mode << " unknown: nothing done";
         return false;
     }
     if (!ok)
-        qCWarning(lcAgent) << "logind refused the shut-down:" << error;
+        logWarning(lcAgent) << "logind refused the shut-down: " << error;
     return ok;
 }
 
-bool LogindExecutor::logOut(const QString &user)
+bool LogindExecutor::logOut(const std::string &user)
 {
-    const std::optional<quint32> uid = m_uidOf(user);
+    const std::optional<std::uint32_t> uid = m_uidOf(user);
     if (!uid) {
-        qCWarning(lcAgent) << "LOGOUT for" << user << ": no such user";
+        logWarning(lcAgent) << "LOGOUT for " << user << ": no such user";
         return false;
     }
-    QString error;
+    std::string error;
     if (!m_calls.terminateUser(*uid, &error)) {
-        qCWarning(lcAgent) << "logind refused to log off" << user << ":" << error;
+        logWarning(lcAgent) << "logind refused to log off " << user << ": " << error;
         return false;
     }
     return true;

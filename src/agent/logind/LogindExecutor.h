@@ -2,8 +2,11 @@
 
 #include "CommandExecutor.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 class LogindCalls;
 
@@ -13,21 +16,21 @@ class LogindCalls;
 class LogindExecutor : public CommandExecutor
 {
 public:
-    using UidOf = std::function<std::optional<quint32>(const QString &user)>;
+    using UidOf = std::function<std::optional<std::uint32_t>(const std::string &user)>;
 
     // uidOf defaults to the password database (exact name).
-    explicit LogindExecutor(LogindCalls &calls, UidOf uidOf = {}, QString devDir = QStringLiteral("/dev"));
+    explicit LogindExecutor(LogindCalls &calls, UidOf uidOf = {}, std::string devDir = "/dev");
 
-    void notify(const QStringList &ttys, const QString &text) override;
+    void notify(const std::vector<std::string> &ttys, const std::string &text) override;
     bool shutDown(int mode) override;
-    bool logOut(const QString &user) override;
+    bool logOut(const std::string &user) override;
 
-    static std::optional<quint32> systemUid(const QString &user);
+    static std::optional<std::uint32_t> systemUid(const std::string &user);
     // tty1, pts/3: names of terminals; anything else is refused.
-    static bool isTerminalName(const QString &tty);
+    static bool isTerminalName(std::string_view tty);
 
 private:
     LogindCalls &m_calls;
     UidOf m_uidOf;
-    QString m_devDir;
+    std::string m_devDir;
 };

@@ -1,18 +1,18 @@
 #pragma once
 
-#include <QString>
-#include <QtGlobal>
+#include <cstdint>
+#include <string>
 
 // One session as logind describes it (its manager's list and the session's properties),
-// before the agent decides whether and how to report it.
+// before the agent decides whether and how to report it. Texts are UTF-8.
 struct LogindSessionRecord
 {
-    QString id;
-    quint32 uid{0};
-    QString user;
-    QString sessionClass;   // user, greeter, lock-screen, background...
-    QString state;          // online, active, closing
-    QString type;           // x11, wayland, mir, tty, unspecified
-    QString tty;
-    QString remoteHost;
+    std::string id;
+    std::uint32_t uid{0};
+    std::string user;
+    std::string sessionClass;   // user, greeter, lock-screen, background...
+    std::string state;          // online, active, closing
+    std::string type;           // x11, wayland, mir, tty, unspecified
+    std::string tty;
+    std::string remoteHost;
 };

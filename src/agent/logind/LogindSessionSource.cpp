@@ -1,6 +1,7 @@
 #include "LogindSessionSource.h"
 
 #include "AgentLog.h"
+#include "IoWatch.h"
 #include "SdBusLogindCalls.h"
 
 #include <systemd/sd-login.h>
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <pwd.h>
+#include <sys/epoll.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -18,43 +21,43 @@ struct CString
 {
     char *p{nullptr};
     ~CString() { std::free(p); }
-    QString text() const { return p ? QString::fromUtf8(p) : QString{}; }
+    std::string text() const { return p ? std::string{p} : std::string{}; }
 };
 
-QString userName(uid_t uid)
+std::string userName(uid_t uid)
 {
     passwd entry{};
     passwd *found = nullptr;
     std::vector<char> buffer(16384);
     if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
-        return QString::number(uid);
-    return QString::fromUtf8(found->pw_name);
+        return std::to_string(uid);
+    return found->pw_name;
 }
 
 } // namespace
 
-LogindSessionSource::LogindSessionSource(SdBusLogindCalls *bus, QObject *parent)
-    : SessionSource{parent}, m_bus{bus}
+LogindSessionSource::LogindSessionSource(SdBusLogindCalls *bus) : m_bus{bus}
 {
     const int r = sd_login_monitor_new("session", &m_monitor);
     if (r < 0) {
         m_monitor = nullptr;
-        qCWarning(lcAgent) << "cannot follow logind's session files:" << std::strerror(-r);
+        logWarning(lcAgent) << "cannot follow logind's session files: " << std::strerror(-r);
     } else {
-        m_notifier = std::make_unique<QSocketNotifier>(sd_login_monitor_get_fd(m_monitor), QSocketNotifier::Read);
-        connect(m_notifier.get(), &QSocketNotifier::activated, this, &LogindSessionSource::monitorWoke);
+        const int events = sd_login_monitor_get_events(m_monitor);
+        m_watch = std::make_unique<IoWatch>(sd_login_monitor_get_fd(m_monitor), events < 0 ? std::uint32_t{EPOLLIN} : std::uint32_t(events),
+                                            [this](std::uint32_t) { monitorWoke(); });
     }
     if (m_bus) {
-        QString error;
+        std::string error;
         if (!m_bus->watchSessions([this] { refresh(); }, &error))
-            qCWarning(lcAgent).noquote() << "cannot follow logind's sessions on the bus:" << error;
+            logWarning(lcAgent) << "cannot follow logind's sessions on the bus: " << error;
     }
     m_sessions = readSessions();
 }
 
 LogindSessionSource::~LogindSessionSource()
 {
-    m_notifier.reset();
+    m_watch.reset();   // before the descriptor it watches is closed
     if (m_monitor)
         sd_login_monitor_unref(m_monitor);
 }
@@ -71,41 +74,40 @@ void LogindSessionSource::refresh()
     if (sessions == m_sessions)
         return;
     m_sessions = std::move(sessions);
-    Q_EMIT changed();
+    changed.fire();
 }
 
 std::vector<SessionInfo> LogindSessionSource::readSessions()
 {
     if (m_bus) {
-        QString error;
+        std::string error;
         if (const auto records = m_bus->sessions(&error)) {
             if (std::exchange(m_busFailed, false))
-                qCInfo(lcAgent) << "logind answers on the bus again";
+                logInfo(lcAgent) << "logind answers on the bus again";
             return reported(*records);
         }
         if (!std::exchange(m_busFailed, true))
-            qCWarning(lcAgent).noquote() << "logind's sessions not readable on the bus:" << error << "; reading sd-login's files";
+            logWarning(lcAgent) << "logind's sessions not readable on the bus: " << error << "; reading sd-login's files";
     }
     return reported(readSdLogin());
 }
 
 std::optional<SessionInfo> LogindSessionSource::reported(const LogindSessionRecord &record)
 {
-    if (record.sessionClass != u"user")
+    if (record.sessionClass != "user")
         return std::nullopt;   // greeters, lock screens, background sessions
-    if (record.state != u"active" && record.state != u"online")
+    if (record.state != "active" && record.state != "online")
         return std::nullopt;   // closing
     SessionInfo s;
     s.id = record.id;
     s.uid = record.uid;
-    s.user = record.user.isEmpty() ? userName(record.uid) : record.user;
-    const QString &kind = record.type;
-    s.kind = (kind == u"x11" || kind == u"wayland" || kind == u"mir") ? SessionInfo::Kind::Graphical
-                                                                      : SessionInfo::Kind::Text;
-    s.display = kind == u"x11"       ? SessionInfo::Display::X11
-                : kind == u"wayland" ? SessionInfo::Display::Wayland
-                : kind == u"mir"     ? SessionInfo::Display::Other
-                                     : SessionInfo::Display::None;
+    s.user = record.user.empty() ? userName(record.uid) : record.user;
+    const std::string &kind = record.type;
+    s.kind = (kind == "x11" || kind == "wayland" || kind == "mir") ? SessionInfo::Kind::Graphical : SessionInfo::Kind::Text;
+    s.display = kind == "x11"       ? SessionInfo::Display::X11
+                : kind == "wayland" ? SessionInfo::Display::Wayland
+                : kind == "mir"     ? SessionInfo::Display::Other
+                                    : SessionInfo::Display::None;
     s.tty = record.tty;
     s.remoteHost = record.remoteHost;
     return s;
@@ -128,7 +130,7 @@ std::vector<LogindSessionRecord> LogindSessionSource::readSdLogin()
     char **ids = nullptr;
     const int count = sd_get_sessions(&ids);
     if (count < 0) {
-        qCWarning(lcAgent) << "logind sessions unreadable:" << std::strerror(-count);
+        logWarning(lcAgent) << "logind sessions unreadable: " << std::strerror(-count);
         return result;
     }
     for (int i = 0; i < count; ++i) {
@@ -142,8 +144,8 @@ std::vector<LogindSessionRecord> LogindSessionSource::readSdLogin()
         sd_session_get_tty(id, &tty.p);
         sd_session_get_remote_host(id, &remote.p);
         LogindSessionRecord record;
-        record.id = QString::fromUtf8(id);
-        record.uid = quint32(uid);
+        record.id = id;
+        record.uid = std::uint32_t(uid);
         record.sessionClass = klass.text();
         record.state = state.text();
         record.type = type.text();
@@ -157,8 +159,10 @@ std::vector<LogindSessionRecord> LogindSessionSource::readSdLogin()
     return result;
 }
 
-QString LogindSessionSource::sessionOfProcess(qint64 pid, quint32 uid) const
+std::string LogindSessionSource::sessionOfProcess(std::int64_t pid, std::uint32_t uid) const
 {
+    if (pid <= 0)
+        return {};   // 0 would ask for the agent's own session
     CString session;
     if (sd_pid_get_session(pid_t(pid), &session.p) < 0)
         return {};

@@ -3,11 +3,10 @@
 #include "LogindSessionRecord.h"
 #include "SessionSource.h"
 
-#include <QSocketNotifier>
-
 #include <memory>
 #include <optional>
 
+class IoWatch;
 class SdBusLogindCalls;
 struct sd_login_monitor;
 
@@ -18,17 +17,17 @@ struct sd_login_monitor;
 // sd-login's monitor descriptor, which also sees a session's state change.
 class LogindSessionSource : public SessionSource
 {
-    Q_OBJECT
-
 public:
     // bus: logind's manager (null: sd-login alone).
-    explicit LogindSessionSource(SdBusLogindCalls *bus, QObject *parent = nullptr);
+    explicit LogindSessionSource(SdBusLogindCalls *bus);
     ~LogindSessionSource() override;
+    LogindSessionSource(const LogindSessionSource &) = delete;
+    LogindSessionSource &operator=(const LogindSessionSource &) = delete;
 
     std::vector<SessionInfo> sessions() const override { return m_sessions; }
-    QString sessionOfProcess(qint64 pid, quint32 uid) const override;
+    std::string sessionOfProcess(std::int64_t pid, std::uint32_t uid) const override;
 
-    // Reads the sessions again; emits changed() when they differ.
+    // Reads the sessions again; fires changed when they differ.
     void refresh();
 
     // The session the agent reports for what logind says of it; nothing for sessions that
@@ -45,6 +44,6 @@ private:
     SdBusLogindCalls *m_bus{nullptr};
     bool m_busFailed{false};
     sd_login_monitor *m_monitor{nullptr};
-    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::unique_ptr<IoWatch> m_watch;
     std::vector<SessionInfo> m_sessions;
 };
