@@ -309,7 +309,7 @@ void tst_StreamSocket::errorsComeFromTheLoop()
     QVERIFY(waitFor([&] { return counts.errors == 1; }));
     QCOMPARE(socket.state(), StreamSocket::State::Unconnected);
     QVERIFY(!socket.errorString().empty());
-    socket.write("lost\r");   // unconnected: nothing happens
+    socket.write("ACK\r");   // unconnected: no signal either
     turn();
     QCOMPARE(counts.errors, 1);
     QCOMPARE(counts.disconnected, 0);
