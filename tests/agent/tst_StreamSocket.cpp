@@ -171,6 +171,26 @@ bool waitFor(const std::function<bool()> &done)
     return EventLoop::runUntil(done, kWaitMs);
 }
 
+// A socket of the service and a server of the test's on a loopback address.
+struct Link
+{
+    explicit Link(int family = AF_INET) : server{family} { count(socket, counts); }
+
+    // Connects (again); true once both ends have the connection.
+    bool connect(const std::string &host = "127.0.0.1")
+    {
+        const int connections = counts.connected + 1;
+        const std::size_t peers = server.peers.size() + 1;
+        socket.connectToHost(host, server.port());
+        return waitFor([&] { return counts.connected == connections && server.peers.size() == peers; });
+    }
+    Peer &peer() { return *server.peers.back(); }
+
+    Server server;
+    StreamSocket socket;
+    Counts counts;
+};
+
 // One more turn of the loop, for what is already due.
 void turn()
 {
@@ -210,19 +230,17 @@ void tst_StreamSocket::bothWays()
 {
     QFETCH(QString, host);
     QFETCH(int, family);
-    Server server{family};
-    if (!server.isListening())
+    Link link{family};
+    if (!link.server.isListening())
         QSKIP("no loopback address of this family here");
-    StreamSocket socket;
-    Counts counts;
-    count(socket, counts);
-    socket.connectToHost(host.toStdString(), server.port());
+    StreamSocket &socket = link.socket;
+    link.socket.connectToHost(host.toStdString(), link.server.port());
     QCOMPARE(socket.state(), StreamSocket::State::Resolving);
-    QVERIFY(waitFor([&] { return counts.connected == 1 && server.peers.size() == 1; }));
+    QVERIFY(waitFor([&] { return link.counts.connected == 1 && link.server.peers.size() == 1; }));
     QCOMPARE(socket.state(), StreamSocket::State::Connected);
     QVERIFY(socket.descriptor() >= 0);
     socket.setTcpOptions();
-    Peer &peer = *server.peers.front();
+    Peer &peer = link.peer();
 
     // Far more than the kernel takes at once: the rest goes as the peer reads, in order.
     std::string payload;
@@ -242,8 +260,8 @@ void tst_StreamSocket::bothWays()
     peer.send(reply);
     QVERIFY(waitFor([&] { return got.size() >= reply.size(); }));
     QVERIFY(got == reply);
-    QCOMPARE(counts.errors, 0);
-    QCOMPARE(counts.disconnected, 0);
+    QCOMPARE(link.counts.errors, 0);
+    QCOMPARE(link.counts.disconnected, 0);
 }
 
 void tst_StreamSocket::refused()
@@ -269,40 +287,32 @@ void tst_StreamSocket::refused()
 
 void tst_StreamSocket::peerCloses()
 {
-    Server server{AF_INET};
-    StreamSocket socket;
-    Counts counts;
-    count(socket, counts);
-    socket.connectToHost("127.0.0.1", server.port());
-    QVERIFY(waitFor([&] { return counts.connected == 1 && server.peers.size() == 1; }));
-
+    Link link;
+    QVERIFY(link.connect());
     std::string received;
-    socket.readyRead.connect([&] { received += socket.readAll(); });
-    server.peers.front()->send("OFF\t1\r");   // the last words before closing still arrive
-    server.peers.front()->closeNow(false);
-    QVERIFY(waitFor([&] { return counts.disconnected == 1; }));
+    link.socket.readyRead.connect([&] { received += link.socket.readAll(); });
+    link.peer().send("OFF\t1\r");   // the last words before closing still arrive
+    link.peer().closeNow(false);
+    QVERIFY(waitFor([&] { return link.counts.disconnected == 1; }));
     QCOMPARE(received, std::string{"OFF\t1\r"});
-    QCOMPARE(socket.state(), StreamSocket::State::Unconnected);
-    QCOMPARE(counts.errors, 0);
+    QCOMPARE(link.socket.state(), StreamSocket::State::Unconnected);
+    QCOMPARE(link.counts.errors, 0);
 
     // The same socket connects again.
-    socket.connectToHost("127.0.0.1", server.port());
-    QVERIFY(waitFor([&] { return counts.connected == 2 && server.peers.size() == 2; }));
-    socket.write("ACK\r");
-    QVERIFY(waitFor([&] { return server.peers.back()->received == "ACK\r"; }));
+    QVERIFY(link.connect());
+    link.socket.write("ACK\r");
+    QVERIFY(waitFor([&] { return link.peer().received == "ACK\r"; }));
 }
 
 // A write to a connection the peer has reset calls nobody back from inside write(): the
 // error comes from the loop, once.
 void tst_StreamSocket::errorsComeFromTheLoop()
 {
-    Server server{AF_INET};
-    StreamSocket socket;
-    Counts counts;
-    count(socket, counts);
-    socket.connectToHost("127.0.0.1", server.port());
-    QVERIFY(waitFor([&] { return counts.connected == 1 && server.peers.size() == 1; }));
-    server.peers.front()->closeNow(true);
+    Link link;
+    QVERIFY(link.connect());
+    StreamSocket &socket = link.socket;
+    const Counts &counts = link.counts;
+    link.peer().closeNow(true);
     for (int i = 0; i < 50; ++i)
         socket.write(std::string(65536, 'x'));
     QCOMPARE(counts.errors, 0);
@@ -318,23 +328,19 @@ void tst_StreamSocket::errorsComeFromTheLoop()
 // Aborted before the name's answer came: no signal of that attempt, and the next one works.
 void tst_StreamSocket::abortWhileResolving()
 {
-    Server server{AF_INET};
-    StreamSocket socket;
-    Counts counts;
-    count(socket, counts);
-    socket.connectToHost("localhost", server.port());
-    socket.abort();
-    QCOMPARE(socket.state(), StreamSocket::State::Unconnected);
-    socket.connectToHost("localhost", server.port());
-    QVERIFY(waitFor([&] { return counts.connected == 1 && server.peers.size() == 1; }));
+    Link link;
+    link.socket.connectToHost("localhost", link.server.port());
+    link.socket.abort();
+    QCOMPARE(link.socket.state(), StreamSocket::State::Unconnected);
+    QVERIFY(link.connect("localhost"));
     turn();
-    QCOMPARE(counts.connected, 1);
-    QCOMPARE(counts.errors, 0);
-    QCOMPARE(server.peers.size(), std::size_t(1));
+    QCOMPARE(link.counts.connected, 1);
+    QCOMPARE(link.counts.errors, 0);
+    QCOMPARE(link.server.peers.size(), std::size_t(1));
 
     // Destroyed while resolving: the lookup's thread ends on its own.
     auto resolving = std::make_unique<StreamSocket>();
-    resolving->connectToHost("localhost", server.port());
+    resolving->connectToHost("localhost", link.server.port());
     resolving.reset();
     turn();
 }
