@@ -65,7 +65,6 @@ private:
     // Sends what is queued; false when the socket failed (reported from the loop unless
     // report is set).
     bool flush(bool report);
-    void watchWrites();
     void fail(const std::string &why);
     // fail() once the loop is back.
     void failLater(const std::string &why);
