@@ -2,6 +2,7 @@
 // the latter checked against the console's own codec.
 #include "EventLoop.h"
 #include "IoWatch.h"
+#include "Signal.h"
 #include "Timer.h"
 #include "WireText.h"
 
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void timers();
     void timerDestroyedInItsCallback();
     void descriptorsAndPosts();
+    void signalOwnerDestroyedByCallback();
     void windows1252_data();
     void windows1252();
     void characters();
@@ -99,6 +101,41 @@ void tst_AgentBase::descriptorsAndPosts()
     QCOMPARE(got, std::string{"abc"});
     ::close(fds[0]);
     ::close(fds[1]);
+}
+
+// A receiver may destroy the signal's owner (as a server drops a socket on its error): the
+// callbacks after it are not called, and a firing further out stops too.
+void tst_AgentBase::signalOwnerDestroyedByCallback()
+{
+    struct Owner
+    {
+        Signal<int> happened;
+        Signal<> outer;
+    };
+    auto owner = std::make_unique<Owner>();
+    std::vector<int> calls;
+    owner->happened.connect([&](int value) { calls.push_back(value); });
+    owner->happened.connect([&](int value) {
+        calls.push_back(value * 10);
+        owner.reset();
+    });
+    owner->happened.connect([&](int value) { calls.push_back(value * 100); });
+    owner->outer.connect([&] { owner->happened.fire(1); });
+    owner->outer.connect([&] { calls.push_back(-1); });
+    owner->outer.fire();
+    QVERIFY(!owner);
+    QCOMPARE(calls, (std::vector<int>{1, 10}));
+
+    // Without destruction every callback runs, also one connected while firing.
+    Signal<> plain;
+    int count = 0;
+    plain.connect([&] {
+        ++count;
+        if (count == 1)
+            plain.connect([&] { count += 10; });
+    });
+    plain.fire();
+    QCOMPARE(count, 11);
 }
 
 void tst_AgentBase::windows1252_data()

@@ -1,27 +1,49 @@
 #include "AgentCommand.h"
 
-#include "agentlink/AgentMessage.h"
+#include "WireText.h"
 
-AgentCommand AgentCommand::parse(const QString &reply)
+#include <limits>
+#include <string_view>
+
+namespace {
+
+// The text before the first TAB; empty when there is none.
+std::string_view beforeTab(std::string_view text)
+{
+    const std::size_t tab = text.find('\t');
+    return tab == std::string_view::npos ? std::string_view{} : text.substr(0, tab);
+}
+
+// The text after the first TAB; all of it when there is none.
+std::string_view afterTab(std::string_view text)
+{
+    const std::size_t tab = text.find('\t');
+    return tab == std::string_view::npos ? text : text.substr(tab + 1);
+}
+
+} // namespace
+
+AgentCommand AgentCommand::parse(const std::string &reply)
 {
     AgentCommand command;
-    if (reply.isEmpty())
+    if (reply.empty())
         return command;   // the reply before the console's first cycle: a lone CR
-    const QStringView rest = AgentMessage::afterTab(reply);
-    const bool hasTab = reply.contains(AgentMessage::kTab);
-    if (hasTab && reply.startsWith(u"PING\t")) {
+    const std::string_view rest = afterTab(reply);
+    if (WireText::startsWith(reply, "PING\t")) {
         command.kind = Kind::Ping;
-    } else if (hasTab && reply.startsWith(u"OFF\t")) {
-        bool ok = false;
-        command.mode = rest.trimmed().toInt(&ok);
+    } else if (WireText::startsWith(reply, "OFF\t")) {
+        long long mode = 0;
+        const bool ok = WireText::toInt(WireText::trimmed(rest), &mode) && mode >= std::numeric_limits<int>::min()
+                        && mode <= std::numeric_limits<int>::max();
+        command.mode = ok ? int(mode) : 0;
         command.kind = ok ? Kind::Off : Kind::Unknown;
-    } else if (hasTab && reply.startsWith(u"LOGOUT\t")) {
+    } else if (WireText::startsWith(reply, "LOGOUT\t")) {
         command.kind = Kind::Logout;
-        command.user = rest.toString();
-    } else if (hasTab && reply.startsWith(u"MSG\t")) {
+        command.user = std::string{rest};
+    } else if (WireText::startsWith(reply, "MSG\t")) {
         command.kind = Kind::Message;
-        command.user = AgentMessage::beforeTab(rest).toString();
-        command.text = AgentMessage::afterTab(rest).toString();
+        command.user = std::string{beforeTab(rest)};
+        command.text = std::string{afterTab(rest)};
     } else {
         command.kind = Kind::Unknown;
     }

@@ -1,63 +1,65 @@
 #include "AgentProtocol.h"
 
-#include "agentlink/AgentMessage.h"
-#include "config/TextCodec.h"
+#include "WireText.h"
 
-AgentProtocol::AgentProtocol(QString host, QString label, bool windows1252)
-    : m_head{clean(host) + u'\t' + clean(label) + u'\t'}, m_windows1252{windows1252}
+#include <algorithm>
+
+AgentProtocol::AgentProtocol(const std::string &host, const std::string &label, bool windows1252)
+    : m_head{clean(host) + '\t' + clean(label) + '\t'}, m_windows1252{windows1252}
 {
 }
 
-QString AgentProtocol::clean(const QString &field, qsizetype maxLength)
+std::string AgentProtocol::clean(std::string_view field, std::size_t maxLength)
 {
-    QString text = field.left(maxLength);
-    for (QChar &ch : text) {
-        if (ch.unicode() < u' ' || ch.unicode() == 0x7F)
-            ch = u' ';
-    }
-    return text;
+    return WireText::clean(field, maxLength);
 }
 
-QByteArray AgentProtocol::encode(const QString &text) const
+std::string AgentProtocol::encode(const std::string &text) const
 {
-    return m_windows1252 ? AgentMessage::toWindows1252(text) : text.toUtf8();
+    return m_windows1252 ? WireText::toWindows1252(text) : text;
 }
 
-QString AgentProtocol::decode(const QByteArray &bytes)
+std::string AgentProtocol::decode(std::string_view bytes)
 {
-    return TextCodec::decode(bytes);
+    return WireText::decode(bytes);
 }
 
-QByteArray AgentProtocol::withHead(const QString &payload) const
+std::string AgentProtocol::withHead(const std::string &payload) const
 {
     return encode(m_head + payload);
 }
 
-QByteArray AgentProtocol::sessionReport(const std::vector<SessionLine> &lines) const
+std::string AgentProtocol::sessionReport(const std::vector<SessionLine> &lines) const
 {
     // Shorter and shorter fields until the report fits in one segment.
-    for (qsizetype limit = kMaxField; ; limit /= 2) {
-        QString payload = QStringLiteral("ACK\t");
+    for (std::size_t limit = kMaxField;; limit /= 2) {
+        std::string payload = "ACK\t";
         for (const SessionLine &line : lines) {
-            const QString user = clean(line.user, kMaxField);
-            if (user.isEmpty())
+            const std::string user = clean(line.user, kMaxField);
+            if (user.empty())
                 continue;   // a line without a user would end the console's reading
-            payload += user + u'\t' + clean(line.application, limit) + u'\t' + clean(line.path, limit)
-                       + u'\t' + clean(line.title, limit) + u'\r';
+            payload += user;
+            payload += '\t';
+            payload += clean(line.application, limit);
+            payload += '\t';
+            payload += clean(line.path, limit);
+            payload += '\t';
+            payload += clean(line.title, limit);
+            payload += '\r';
         }
-        QByteArray bytes = withHead(payload);
+        std::string bytes = withHead(payload);
         if (bytes.size() <= kMaxMessage || limit <= 8)
             return bytes;
     }
 }
 
-QByteArray AgentProtocol::chatLine(const QString &user, const QString &text) const
+std::string AgentProtocol::chatLine(const std::string &user, const std::string &text) const
 {
-    const QString payload = QStringLiteral("MSG\t") + clean(user) + u'\t';
-    QString body = clean(text, kMaxMessage);
-    QByteArray bytes = withHead(payload + body);
-    while (bytes.size() > kMaxMessage && !body.isEmpty()) {
-        body.chop(std::max<qsizetype>(1, (bytes.size() - kMaxMessage) / 4));
+    const std::string payload = "MSG\t" + clean(user) + '\t';
+    std::string body = clean(text, kMaxMessage);
+    std::string bytes = withHead(payload + body);
+    while (bytes.size() > kMaxMessage && !body.empty()) {
+        WireText::chop(body, std::max<std::size_t>(1, (bytes.size() - kMaxMessage) / 4));
         bytes = withHead(payload + body);
     }
     return bytes;

@@ -2,31 +2,64 @@
 
 #include "AgentLog.h"
 #include "AgentProtocol.h"
+#include "WireText.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
-ChatOutbox::ChatOutbox(QString path)
+#include <fstream>
+
+namespace {
+
+// Writes all of bytes; false with errno set when it cannot.
+bool writeAll(int fd, const std::string &bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+std::string folderOf(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+ChatOutbox::ChatOutbox(std::string path)
     : m_path{std::move(path)}
 {
     load();
 }
 
-void ChatOutbox::enqueue(const QString &user, const QString &text)
+void ChatOutbox::enqueue(const std::string &user, const std::string &text)
 {
-    const QString clean = AgentProtocol::clean(text, 64 * kMaxText);
-    if (clean.trimmed().isEmpty())
+    const std::string clean = AgentProtocol::clean(text, 64 * kMaxText);
+    if (WireText::trimmed(clean).empty())
         return;
-    for (qsizetype from = 0; from < clean.size(); ) {
-        qsizetype n = std::min(kMaxText, clean.size() - from);
-        if (n > 0 && from + n < clean.size() && clean.at(from + n - 1).isHighSurrogate())
-            --n;   // a character is never cut in half
+    // Pieces of kMaxText characters; a character is never cut in half.
+    std::string rest = clean;
+    while (!rest.empty()) {
         if (m_lines.size() >= kMaxLines) {
-            qCWarning(lcAgent) << "chat outbox full: line of" << user << "refused";
-            return;
+            logWarning(lcAgent) << "chat outbox full: line of " << user << " refused";
+            break;
         }
-        m_lines.push_back({AgentProtocol::clean(user), clean.mid(from, n)});
-        from += n;
+        std::string piece = WireText::left(rest, kMaxText);
+        rest.erase(0, piece.size());
+        m_lines.push_back({AgentProtocol::clean(user), std::move(piece)});
     }
     save();
 }
@@ -39,36 +72,60 @@ void ChatOutbox::popFront()
     save();
 }
 
+// One line per chat line: user TAB text LF, in UTF-8 (neither field holds a TAB or a line
+// break: both were cleaned when the line came).
 void ChatOutbox::load()
 {
-    if (m_path.isEmpty())
+    if (m_path.empty())
         return;
-    QFile file{m_path};
-    if (!file.open(QIODevice::ReadOnly))
+    std::ifstream file{m_path, std::ios::binary};
+    if (!file)
         return;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine());
-        QString text = line;
-        if (text.endsWith(u'\n'))
-            text.chop(1);
-        const qsizetype tab = text.indexOf(u'\t');
-        if (tab <= 0)
+    std::string line;
+    while (std::getline(file, line)) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos || tab == 0)
             continue;
-        m_lines.push_back({text.first(tab), text.sliced(tab + 1)});
+        // Whatever a broken file holds, the lines taken from it are valid UTF-8.
+        m_lines.push_back({WireText::decode(line.substr(0, tab)), WireText::decode(line.substr(tab + 1))});
     }
 }
 
+// Into a new file that replaces the old one when it is complete and on the disk: a crash
+// leaves the old outbox or the new one, never half of one.
 void ChatOutbox::save() const
 {
-    if (m_path.isEmpty())
+    if (m_path.empty())
         return;
-    QSaveFile file{m_path};
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcAgent) << "cannot keep the chat outbox in" << m_path << file.errorString();
+    std::string contents;
+    for (const Line &line : m_lines) {
+        contents += line.user;
+        contents += '\t';
+        contents += line.text;
+        contents += '\n';
+    }
+    std::string temporary = m_path + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        logWarning(lcAgent) << "cannot keep the chat outbox in " << m_path << ": " << std::strerror(errno);
         return;
     }
-    for (const Line &line : m_lines)
-        file.write((line.user + u'\t' + line.text + u'\n').toUtf8());
-    if (!file.commit())
-        qCWarning(lcAgent) << "cannot keep the chat outbox in" << m_path << file.errorString();
+    bool saved = writeAll(fd, contents) && ::fsync(fd) == 0;
+    int error = errno;
+    ::close(fd);
+    if (saved && ::rename(temporary.c_str(), m_path.c_str()) != 0) {
+        saved = false;
+        error = errno;
+    }
+    if (!saved) {
+        logWarning(lcAgent) << "cannot keep the chat outbox in " << m_path << ": " << std::strerror(error);
+        ::unlink(temporary.c_str());
+        return;
+    }
+    // The rename itself on the disk too.
+    const int folder = ::open(folderOf(m_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
 }

@@ -20,6 +20,8 @@ class FileSessionSource : public SessionSource
 public:
     explicit FileSessionSource(const std::string &path);
     ~FileSessionSource() override;
+    FileSessionSource(const FileSessionSource &) = delete;
+    FileSessionSource &operator=(const FileSessionSource &) = delete;
 
     std::vector<SessionInfo> sessions() const override { return m_sessions; }
     std::string sessionOfProcess(std::int64_t pid, std::uint32_t uid) const override;
@@ -27,9 +29,12 @@ public:
 
 private:
     void reload();
+    void folderChanged();
 
     std::string m_path;
-    // Implementation details (inotify descriptor and its watch) are the implementer's.
+    std::string m_name;       // the file's name in its folder
+    int m_inotify{-1};        // watches the folder
+    std::unique_ptr<IoWatch> m_watch;
     std::vector<SessionInfo> m_sessions;
     std::unordered_map<std::string, SessionLine> m_activity;
 };

@@ -2,33 +2,60 @@
 
 #include "AgentLog.h"
 
-RecordingExecutor::RecordingExecutor(const QString &path)
-    : m_file{path}
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+RecordingExecutor::RecordingExecutor(std::string path)
+    : m_path{std::move(path)}
 {
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
-        qCWarning(lcAgent) << "cannot record commands in" << path << m_file.errorString();
+    m_fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (m_fd < 0)
+        logWarning(lcAgent) << "cannot record commands in " << m_path << ": " << std::strerror(errno);
 }
 
-void RecordingExecutor::record(const QString &line)
+RecordingExecutor::~RecordingExecutor()
 {
-    const QByteArray bytes = (line + u'\n').toUtf8();
-    if (m_file.write(bytes) != bytes.size() || !m_file.flush())
-        qCWarning(lcAgent).noquote() << "cannot record" << line << "in" << m_file.fileName() << m_file.errorString();
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
-void RecordingExecutor::notify(const QStringList &ttys, const QString &text)
+void RecordingExecutor::record(const std::string &line)
 {
-    record(QStringLiteral("NOTICE\t") + ttys.join(u',') + u'\t' + text);
+    // One write per line, straight to the file: whoever reads it sees whole lines at once.
+    const std::string bytes = line + '\n';
+    ssize_t n = -1;
+    if (m_fd >= 0) {
+        do
+            n = ::write(m_fd, bytes.data(), bytes.size());
+        while (n < 0 && errno == EINTR);
+    }
+    if (n != ssize_t(bytes.size())) {
+        logWarning(lcAgent) << "cannot record " << line << " in " << m_path << ": "
+                            << (n < 0 ? std::strerror(errno) : "short write");
+    }
+}
+
+void RecordingExecutor::notify(const std::vector<std::string> &ttys, const std::string &text)
+{
+    std::string joined;
+    for (const std::string &tty : ttys) {
+        if (!joined.empty())
+            joined += ',';
+        joined += tty;
+    }
+    record("NOTICE\t" + joined + '\t' + text);
 }
 
 bool RecordingExecutor::shutDown(int mode)
 {
-    record(QStringLiteral("OFF\t") + QString::number(mode));
+    record("OFF\t" + std::to_string(mode));
     return mode == 0 || mode == 1;
 }
 
-bool RecordingExecutor::logOut(const QString &user)
+bool RecordingExecutor::logOut(const std::string &user)
 {
-    record(QStringLiteral("LOGOUT\t") + user);
+    record("LOGOUT\t" + user);
     return true;
 }

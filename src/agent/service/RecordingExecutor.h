@@ -10,6 +10,9 @@ class RecordingExecutor : public CommandExecutor
 {
 public:
     explicit RecordingExecutor(std::string path);
+    ~RecordingExecutor() override;
+    RecordingExecutor(const RecordingExecutor &) = delete;
+    RecordingExecutor &operator=(const RecordingExecutor &) = delete;
 
     void notify(const std::vector<std::string> &ttys, const std::string &text) override;
     bool shutDown(int mode) override;
@@ -19,4 +22,5 @@ private:
     void record(const std::string &line);
 
     std::string m_path;
+    int m_fd{-1};   // opened for appending
 };

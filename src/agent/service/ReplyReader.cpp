@@ -2,29 +2,30 @@
 
 #include "AgentLog.h"
 
-QList<QByteArray> ReplyReader::feed(const QByteArray &bytes)
+#include <utility>
+
+std::vector<std::string> ReplyReader::feed(std::string_view bytes)
 {
-    QList<QByteArray> replies;
-    qsizetype from = 0;
+    std::vector<std::string> replies;
+    std::size_t from = 0;
     while (from < bytes.size()) {
-        const qsizetype cr = bytes.indexOf('\r', from);
-        const qsizetype end = cr < 0 ? bytes.size() : cr;
+        const std::size_t cr = bytes.find('\r', from);
+        const std::size_t end = cr == std::string_view::npos ? bytes.size() : cr;
         if (!m_skipping) {
             if (m_partial.size() + (end - from) > kMaxReply) {
                 m_skipping = true;
                 m_partial.clear();
+                m_partial.shrink_to_fit();
                 ++m_oversized;
-                qCWarning(lcAgent) << "reply longer than" << kMaxReply << "bytes dropped";
+                logWarning(lcAgent) << "reply longer than " << kMaxReply << " bytes dropped";
             } else {
-                m_partial.append(bytes.constData() + from, end - from);
+                m_partial.append(bytes.substr(from, end - from));
             }
         }
-        if (cr < 0)
+        if (cr == std::string_view::npos)
             break;
-        if (!m_skipping) {
-            replies.append(m_partial);
-            m_partial.clear();
-        }
+        if (!m_skipping)
+            replies.push_back(std::exchange(m_partial, {}));
         m_skipping = false;
         from = cr + 1;
     }

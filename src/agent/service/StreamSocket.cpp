@@ -1,8 +1,8 @@
 #include "StreamSocket.h"
 
 #include "AgentLog.h"
-
-#include <QSocketNotifier>
+#include "EventLoop.h"
+#include "IoWatch.h"
 
 #include <atomic>
 #include <cerrno>
@@ -11,29 +11,21 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr qsizetype kReadChunk = 16384;
+constexpr std::size_t kReadChunk = 16384;
 
-QString systemError(int error)
+std::string systemError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Notifiers are let go of while one of them may be delivering its signal: disabled now,
-// deleted once the event loop is back (or with the socket, their parent).
-void dropNotifier(std::unique_ptr<QSocketNotifier> &notifier)
-{
-    if (!notifier)
-        return;
-    notifier->setEnabled(false);
-    notifier.release()->deleteLater();
+    return std::strerror(error);
 }
 
 } // namespace
@@ -64,11 +56,13 @@ struct StreamSocket::Lookup
         hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = SOCK_STREAM;   // no AI_ADDRCONFIG: a computer with loopback alone still reaches 127.0.0.1
         addrinfo *found = nullptr;
-        const int r = ::getaddrinfo(host.constData(), service.constData(), &hints, &found);
+        const int r = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
         if (r != 0) {
-            error = QString::fromLocal8Bit(::gai_strerror(r));
+            error = ::gai_strerror(r);
         } else {
             for (const addrinfo *a = found; a; a = a->ai_next) {
+                if (a->ai_addrlen > sizeof(sockaddr_storage))
+                    continue;
                 Address address;
                 std::memcpy(&address.address, a->ai_addr, a->ai_addrlen);
                 address.length = a->ai_addrlen;
@@ -78,31 +72,30 @@ struct StreamSocket::Lookup
             ::freeaddrinfo(found);
         }
         done.store(true, std::memory_order_release);
-        const quint64 one = 1;
+        const std::uint64_t one = 1;
         if (::write(event, &one, sizeof one) < 0) {
             // the socket waits on the descriptor; it cannot be full after one write
         }
     }
 
-    QByteArray host;
-    QByteArray service;
+    std::string host;
+    std::string service;
     const int event;
     std::atomic<bool> done{false};
+    // Written by the thread before done; read by the socket after it.
     std::vector<Address> addresses;
-    std::size_t next{0};
-    QString error;
+    std::string error;
+    std::size_t next{0};   // the socket's: the address to try next
 };
 
-StreamSocket::StreamSocket(QObject *parent)
-    : QObject{parent}
-{
-}
+StreamSocket::StreamSocket() = default;
 
 StreamSocket::~StreamSocket()
 {
-    m_readNotifier.reset();
-    m_writeNotifier.reset();
-    m_lookupNotifier.reset();
+    *m_alive = false;
+    // Watches first: no watch may outlive its descriptor.
+    m_watch.reset();
+    m_lookupWatch.reset();
     if (m_fd >= 0)
         ::close(m_fd);
 }
@@ -113,38 +106,45 @@ void StreamSocket::adopt(int fd)
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     m_fd = fd;
     m_state = State::Connected;
-    m_readNotifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read, this);
-    connect(m_readNotifier.get(), &QSocketNotifier::activated, this, &StreamSocket::readable);
+    m_watch = std::make_unique<IoWatch>(m_fd, EPOLLIN, [this](std::uint32_t events) { ready(events); });
 }
 
-void StreamSocket::connectToHost(const QString &host, quint16 port)
+void StreamSocket::connectToHost(const std::string &host, std::uint16_t port)
 {
     abort();
+    m_state = State::Resolving;
     auto lookup = std::make_shared<Lookup>();
     if (lookup->event < 0) {
-        fail(u"name lookup: " + systemError(errno));
+        failLater("name lookup: " + systemError(errno));
         return;
     }
-    lookup->host = host.toUtf8();
-    lookup->service = QByteArray::number(port);
+    lookup->host = host;
+    lookup->service = std::to_string(port);
     m_lookup = lookup;
-    m_state = State::Resolving;
-    m_lookupNotifier = std::make_unique<QSocketNotifier>(lookup->event, QSocketNotifier::Read, this);
-    connect(m_lookupNotifier.get(), &QSocketNotifier::activated, this, &StreamSocket::resolved);
+    m_lookupWatch = std::make_unique<IoWatch>(lookup->event, EPOLLIN, [this](std::uint32_t) { resolved(); });
+    if (!m_lookupWatch->isValid()) {
+        failLater("name lookup: cannot wait for the answer");
+        return;
+    }
     try {
         std::thread{[lookup] { lookup->run(); }}.detach();
     } catch (const std::system_error &error) {
-        fail(u"name lookup: " + QString::fromLocal8Bit(error.what()));
+        failLater(std::string{"name lookup: "} + error.what());
     }
 }
 
 void StreamSocket::resolved()
 {
-    if (!m_lookup || !m_lookup->done.load(std::memory_order_acquire))
+    if (!m_lookup)
         return;
-    dropNotifier(m_lookupNotifier);
+    std::uint64_t count = 0;
+    if (::read(m_lookup->event, &count, sizeof count) < 0 && errno != EAGAIN)
+        logDebug(lcAgent) << "name lookup: " << systemError(errno);
+    if (!m_lookup->done.load(std::memory_order_acquire))
+        return;
+    m_lookupWatch.reset();
     if (m_lookup->addresses.empty()) {
-        fail(QStringLiteral("%1: %2").arg(QString::fromUtf8(m_lookup->host), m_lookup->error));
+        fail(m_lookup->host + ": " + m_lookup->error);
         return;
     }
     connectNext();
@@ -152,7 +152,7 @@ void StreamSocket::resolved()
 
 void StreamSocket::connectNext()
 {
-    QString lastError;
+    std::string lastError;
     while (m_lookup->next < m_lookup->addresses.size()) {
         const Lookup::Address &address = m_lookup->addresses[m_lookup->next++];
         const int fd = ::socket(address.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -160,22 +160,24 @@ void StreamSocket::connectNext()
             lastError = systemError(errno);
             continue;
         }
-        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address.address), address.length) == 0) {
-            m_fd = fd;
+        const bool now = ::connect(fd, reinterpret_cast<const sockaddr *>(&address.address), address.length) == 0;
+        if (!now && errno != EINPROGRESS) {
+            lastError = systemError(errno);
+            ::close(fd);
+            continue;
+        }
+        m_fd = fd;
+        m_state = State::Connecting;
+        m_watch = std::make_unique<IoWatch>(m_fd, EPOLLOUT, [this](std::uint32_t events) { ready(events); });
+        if (!m_watch->isValid()) {
+            fail("cannot watch the connection");
+            return;
+        }
+        if (now)
             connectFinished();
-            return;
-        }
-        if (errno == EINPROGRESS) {
-            m_fd = fd;
-            m_state = State::Connecting;
-            m_writeNotifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Write, this);
-            connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, &StreamSocket::connectFinished);
-            return;
-        }
-        lastError = systemError(errno);
-        ::close(fd);
+        return;
     }
-    fail(lastError.isEmpty() ? QStringLiteral("no address to connect to") : lastError);
+    fail(lastError.empty() ? std::string{"no address to connect to"} : lastError);
 }
 
 void StreamSocket::connectFinished()
@@ -184,8 +186,8 @@ void StreamSocket::connectFinished()
     socklen_t length = sizeof error;
     if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
         error = errno;
-    dropNotifier(m_writeNotifier);
     if (error != 0) {
+        m_watch.reset();
         ::close(std::exchange(m_fd, -1));
         if (m_lookup && m_lookup->next < m_lookup->addresses.size()) {
             connectNext();   // the name has another address
@@ -196,10 +198,10 @@ void StreamSocket::connectFinished()
     }
     m_lookup.reset();
     m_state = State::Connected;
-    m_readNotifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read, this);
-    connect(m_readNotifier.get(), &QSocketNotifier::activated, this, &StreamSocket::readable);
-    Q_EMIT connected();
-    flush();
+    m_watch->setEvents(EPOLLIN);
+    if (!fireStill(connected))
+        return;
+    flush(true);
 }
 
 void StreamSocket::setTcpOptions()
@@ -207,17 +209,33 @@ void StreamSocket::setTcpOptions()
     const int on = 1;
     if (m_fd < 0 || ::setsockopt(m_fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0
         || ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0)
-        qCDebug(lcAgent) << "TCP options not set:" << systemError(errno);
+        logDebug(lcAgent) << "TCP options not set: " << systemError(errno);
 }
 
-void StreamSocket::readable()
+void StreamSocket::ready(std::uint32_t events)
+{
+    if (m_state == State::Connecting) {
+        connectFinished();
+        return;
+    }
+    if (m_state != State::Connected || m_failing)
+        return;
+    // What came first: the peer's last words arrive even when it has closed.
+    if ((events & (EPOLLIN | EPOLLHUP | EPOLLERR)) && !readable())
+        return;
+    if (events & EPOLLOUT)
+        flush(true);
+}
+
+bool StreamSocket::readable()
 {
     bool closed = false;
+    int error = 0;
     for (;;) {
-        const qsizetype had = m_in.size();
+        const std::size_t had = m_in.size();
         m_in.resize(had + kReadChunk);
-        const ssize_t n = ::recv(m_fd, m_in.data() + had, size_t(kReadChunk), 0);
-        m_in.resize(had + qMax<qsizetype>(0, n));
+        const ssize_t n = ::recv(m_fd, m_in.data() + had, kReadChunk, 0);
+        m_in.resize(had + std::size_t(n > 0 ? n : 0));
         if (n > 0)
             continue;
         if (n == 0) {
@@ -226,75 +244,88 @@ void StreamSocket::readable()
         }
         if (errno == EINTR)
             continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            break;
-        const QString why = systemError(errno);
-        const quint64 connection = m_connection;
-        if (!m_in.isEmpty())
-            Q_EMIT readyRead();
-        if (m_connection == connection)
-            fail(why);
-        return;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            error = errno;
+        break;
     }
-    // The receiver of readyRead may close the socket, or even connect it again.
-    const quint64 connection = m_connection;
-    if (!m_in.isEmpty())
-        Q_EMIT readyRead();
-    if (closed && m_connection == connection && m_fd >= 0) {
+    // The receiver of readyRead may close the socket, connect it again or destroy it.
+    if (!m_in.empty() && !fireStill(readyRead))
+        return false;
+    if (error != 0) {
+        fail(systemError(error));
+        return false;
+    }
+    if (closed) {
         closeDescriptor();
-        Q_EMIT disconnected();
+        disconnected.fire();
+        return false;
     }
+    return true;
 }
 
-void StreamSocket::write(const QByteArray &data)
+void StreamSocket::write(const std::string &data)
 {
     m_out += data;
-    if (m_state == State::Connected && !m_writeNotifier)
-        flush();
+    if (m_state == State::Connected && !m_failing && m_watch && !(m_watch->events() & EPOLLOUT))
+        flush(false);
 }
 
-void StreamSocket::flush()
+bool StreamSocket::flush(bool report)
 {
-    while (!m_out.isEmpty() && m_fd >= 0) {
-        const ssize_t n = ::send(m_fd, m_out.constData(), size_t(m_out.size()), MSG_NOSIGNAL);
+    std::size_t sent = 0;
+    while (sent < m_out.size()) {
+        const ssize_t n = ::send(m_fd, m_out.data() + sent, m_out.size() - sent, MSG_NOSIGNAL);
         if (n >= 0) {
-            m_out.remove(0, n);
+            sent += std::size_t(n);
             continue;
         }
         if (errno == EINTR)
             continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (!m_writeNotifier) {
-                m_writeNotifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Write, this);
-                connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, &StreamSocket::flush);
-            }
-            return;
-        }
-        fail(systemError(errno));
-        return;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            break;
+        const std::string why = systemError(errno);
+        if (report)
+            fail(why);
+        else
+            failLater(why);
+        return false;
     }
-    if (m_out.isEmpty() && m_state == State::Connected)
-        dropNotifier(m_writeNotifier);
+    m_out.erase(0, sent);
+    // The rest when the peer has taken some.
+    m_watch->setEvents(m_out.empty() ? EPOLLIN : EPOLLIN | EPOLLOUT);
+    return true;
 }
 
-void StreamSocket::fail(const QString &why)
+void StreamSocket::fail(const std::string &why)
 {
     m_error = why;
     closeDescriptor();
-    Q_EMIT errorOccurred();
+    errorOccurred.fire();
+}
+
+void StreamSocket::failLater(const std::string &why)
+{
+    m_error = why;
+    m_failing = true;
+    if (m_watch)
+        m_watch->setEvents(0);
+    EventLoop::post([this, alive = m_alive, connection = m_connection] {
+        if (*alive && m_connection == connection && m_failing)
+            fail(m_error);
+    });
 }
 
 void StreamSocket::closeDescriptor()
 {
-    // Notifiers first: no notifier may watch a closed descriptor.
-    dropNotifier(m_readNotifier);
-    dropNotifier(m_writeNotifier);
-    dropNotifier(m_lookupNotifier);
+    // Watches first: no watch may watch a closed descriptor.
+    m_watch.reset();
+    m_lookupWatch.reset();
     m_lookup.reset();
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
     ++m_connection;
+    m_failing = false;
     m_state = State::Unconnected;
     m_out.clear();
 }
@@ -303,4 +334,12 @@ void StreamSocket::abort()
 {
     closeDescriptor();
     m_in.clear();
+}
+
+bool StreamSocket::fireStill(const Signal<> &signal)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::uint64_t connection = m_connection;
+    signal.fire();
+    return *alive && m_connection == connection;
 }

@@ -14,6 +14,10 @@ class IoWatch;
 //
 // Names are resolved by getaddrinfo on a thread of its own, so that a slow name server does
 // not hold up the event loop.
+//
+// Signals come only from the event loop, never from inside a call to the socket: a failure
+// found by write() or connectToHost() is reported once the loop is back, so a caller going
+// through a list of sockets is never called back in the middle of it.
 class StreamSocket
 {
 public:
@@ -51,9 +55,32 @@ public:
 
 private:
     struct Lookup;
-    // Implementation details are the implementer's; keep the descriptor in m_fd.
+
+    void resolved();
+    void connectNext();
+    void connectFinished();
+    void ready(std::uint32_t events);
+    // Reads what has come; false when a receiver destroyed or closed the socket.
+    bool readable();
+    // Sends what is queued; false when the socket failed (reported from the loop unless
+    // report is set).
+    bool flush(bool report);
+    void fail(const std::string &why);
+    // fail() once the loop is back.
+    void failLater(const std::string &why);
+    void closeDescriptor();
+    // Fires signal; false when a receiver destroyed the socket or closed or reconnected it.
+    bool fireStill(const Signal<> &signal);
+
     State m_state{State::Unconnected};
     int m_fd{-1};
+    std::uint64_t m_connection{0};   // counts closings: tells a connection from the next one
+    bool m_failing{false};           // failLater() is pending
+    std::unique_ptr<IoWatch> m_watch;
+    std::shared_ptr<Lookup> m_lookup;
+    std::unique_ptr<IoWatch> m_lookupWatch;
+    // False once the socket is destroyed: whatever fired a signal checks it before going on.
+    std::shared_ptr<bool> m_alive{std::make_shared<bool>(true)};
     std::string m_in;
     std::string m_out;
     std::string m_error;

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+class IoWatch;
 class StreamSocket;
+class Timer;
 
 // A listening Unix stream socket on the service's event loop, for the session helpers.
 class UnixListener
@@ -30,8 +32,12 @@ public:
     Signal<> newConnection;
 
 private:
-    // Implementation details are the implementer's.
+    void acceptAll();
+    void close();
+
     int m_fd{-1};
+    std::unique_ptr<IoWatch> m_watch;
+    std::unique_ptr<Timer> m_retry;   // out of descriptors: watching again
     std::string m_path;
     std::deque<int> m_pending;
     std::string m_error;
