@@ -4,6 +4,7 @@
 #include "RecorderLog.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -27,6 +28,9 @@ ActivityRecording::ActivityRecording(const AgentConfig &config, std::string conf
     m_retry.setSingleShot(true);
     m_retry.setCallback([this] { retry(); });
     m_sender.finished.connect([this](int code) { senderFinished(code); });
+    // The sender reads SIGTERM through a descriptor: one sent while it is still loading waits
+    // for it.
+    m_sender.setBlockedSignals({SIGTERM});
 }
 
 std::unique_ptr<ActivityRecording> ActivityRecording::start(const AgentConfig &config, const std::string &configPath,
@@ -94,7 +98,7 @@ void ActivityRecording::senderFinished(int code)
             m_retry.start(m_sendIntervalMs);
         return;
     }
-    m_retryMs = m_retryMs == 0 ? kFirstRetryMs : std::min(m_backoffMaxMs, m_retryMs * 2);
+    m_retryMs = std::min(m_backoffMaxMs, m_retryMs == 0 ? kFirstRetryMs : m_retryMs * 2);
     logWarning(lcRecorder) << "the activity-log sender ended with " << (code < 0 ? std::string{"a failure"} : "code " + std::to_string(code))
                            << "; events wait in the spool, next attempt in " << m_retryMs << " ms";
     m_retry.start(m_retryMs);

@@ -10,13 +10,19 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/epoll.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char **environ;
 
 namespace {
+
+// glibc 2.36's <sys/pidfd.h> declares its functions without C linkage.
+int openPidfd(pid_t pid)
+{
+    return int(::syscall(SYS_pidfd_open, pid, 0));
+}
 
 // Frees posix_spawn's attribute objects however start() returns.
 struct SpawnSetup
@@ -57,13 +63,15 @@ bool ChildProcess::start(const std::vector<std::string> &arguments, std::string 
     }
     SpawnSetup setup;
     // The service blocks and ignores signals it handles itself; the child starts afresh.
-    sigset_t none;
-    sigemptyset(&none);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal : m_blocked)
+        sigaddset(&blocked, signal);
     sigset_t all;
     sigfillset(&all);
     sigdelset(&all, SIGKILL);
     sigdelset(&all, SIGSTOP);
-    posix_spawnattr_setsigmask(&setup.attributes, &none);
+    posix_spawnattr_setsigmask(&setup.attributes, &blocked);
     posix_spawnattr_setsigdefault(&setup.attributes, &all);
     posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -82,7 +90,7 @@ bool ChildProcess::start(const std::vector<std::string> &arguments, std::string 
         return false;
     }
     // Not reaped yet, so the pid is still this child's.
-    const int pidfd = ::pidfd_open(pid, 0);
+    const int pidfd = openPidfd(pid);
     if (pidfd < 0) {
         const int e = errno;
         ::kill(pid, SIGKILL);
@@ -99,7 +107,8 @@ bool ChildProcess::start(const std::vector<std::string> &arguments, std::string 
 
 void ChildProcess::terminate()
 {
-    if (isRunning() && ::pidfd_send_signal(m_pidfd, SIGTERM, nullptr, 0) != 0)
+    // Not reaped yet, so the pid cannot be another process's.
+    if (isRunning() && ::kill(m_pid, SIGTERM) != 0)
         logWarning(lcRecorder) << "cannot ask process " << m_pid << " to end: " << std::strerror(errno);
 }
 

@@ -12,7 +12,7 @@ class IoWatch;
 
 // A program this process starts and reaps: spawned without a shell, with standard input from
 // /dev/null, standard output and error shared (the journal), no other descriptor, default
-// signal handling and nothing blocked. Its end is seen through a pidfd on the event loop, or
+// signal handling and only the signals given to setBlockedSignals() blocked. Its end is seen through a pidfd on the event loop, or
 // waited for at once (at shut-down, when the loop no longer runs).
 // Destroying it leaves a running program running: it ends on its own.
 class ChildProcess
@@ -23,6 +23,9 @@ public:
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
 
+    // Signals the program starts with blocked (one that reads them through a descriptor then
+    // gets those sent before it was ready, instead of dying of them).
+    void setBlockedSignals(std::vector<int> signals) { m_blocked = std::move(signals); }
     // arguments[0] is the program's path. False with *error when it cannot be started.
     bool start(const std::vector<std::string> &arguments, std::string *error);
     bool isRunning() const { return m_pid > 0; }
@@ -38,6 +41,7 @@ public:
 private:
     void reap();
 
+    std::vector<int> m_blocked;
     pid_t m_pid{-1};
     int m_pidfd{-1};
     std::unique_ptr<IoWatch> m_watch;
