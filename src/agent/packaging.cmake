@@ -1,7 +1,7 @@
 # palvorin-agent_<version>_<arch>.deb: `cpack -G DEB` in the build folder. Only the agent's
 # install component goes into it.
 set(AGENT_DATA ${PROJECT_SOURCE_DIR}/data/agent)
-install(TARGETS palvorin-agent palvorin-agent-session RUNTIME DESTINATION usr/bin COMPONENT agent)
+install(TARGETS palvorin-agent palvorin-agent-session palvorin-agent-sender RUNTIME DESTINATION usr/bin COMPONENT agent)
 install(FILES ${AGENT_DATA}/palvorin-agent.service DESTINATION lib/systemd/system COMPONENT agent)
 install(FILES ${AGENT_DATA}/palvorin-agent-session.desktop DESTINATION etc/xdg/autostart COMPONENT agent)
 install(FILES ${AGENT_DATA}/palvorin-agent-chat.desktop DESTINATION usr/share/applications COMPONENT agent)

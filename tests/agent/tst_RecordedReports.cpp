@@ -31,7 +31,7 @@ constexpr int kReports = 16;
 const QDate kDay{2026, 3, 9};
 const QDateTime kT0{kDay, QTime{8, 0, 0}};
 
-SessionInfo session(const QString &id, const QString &user)
+SessionInfo session(const std::string &id, const std::string &user)
 {
     SessionInfo s;
     s.id = id;
@@ -68,7 +68,7 @@ private:
 
     QTemporaryDir m_dir;
     ConnectionParams m_db;
-    QDateTime m_now{kT0};
+    std::int64_t m_now{0};   // the recorder's clock
 };
 
 void tst_RecordedReports::initTestCase()
@@ -109,39 +109,39 @@ void tst_RecordedReports::tool(const QStringList &arguments)
 // heartbeat. Back at 10:59 (agent at 11:00), pedro logs on at 11:01 and is still on at the end.
 void tst_RecordedReports::record()
 {
-    SessionTable table{u"(desconocida)"_s};
+    SessionTable table{"(desconocida)"};
     ActivitySpool spool;
-    QVERIFY(spool.open(m_dir.filePath(u"spool.db"_s)));
-    auto recorder = std::make_unique<ActivityRecorder>(table, spool, u"PC07"_s, u"127.0.0.12"_s);
+    QVERIFY(spool.open(m_dir.filePath(u"spool.db"_s).toStdString()));
+    auto recorder = std::make_unique<ActivityRecorder>(table, spool, "PC07", "127.0.0.12");
     recorder->setClock([this] { return m_now; });
     SpoolSender sender{spool, m_db};
-    const auto at = [this](int seconds) { m_now = kT0.addSecs(seconds); };
+    const auto at = [this](int seconds) { m_now = kT0.addSecs(seconds).toSecsSinceEpoch(); };
 
     at(0);
-    recorder->start(u"boot-1"_s, kT0.addSecs(-100));
+    recorder->start("boot-1", kT0.addSecs(-100).toSecsSinceEpoch());
     at(60);
-    table.setSessions({session(u"2"_s, u"ana"_s)});
-    table.setActivity(u"2"_s, {{}, u"Firefox"_s, u"/usr/bin/firefox"_s, u"Inicio"_s});
+    table.setSessions({session("2", "ana")});
+    table.setActivity("2", {{}, "Firefox", "/usr/bin/firefox", "Inicio"});
     at(120);
-    table.setSessions({session(u"2"_s, u"ana"_s), session(u"5"_s, u"luis"_s)});
-    table.setActivity(u"5"_s, {{}, u"Terminal"_s, u"/usr/bin/xterm"_s, u""_s});
+    table.setSessions({session("2", "ana"), session("5", "luis")});
+    table.setActivity("5", {{}, "Terminal", "/usr/bin/xterm", ""});
     QVERIFY(sender.sendAll());   // the open rows reach the database now and are closed later
     at(660);
-    table.setActivity(u"2"_s, {{}, u"Firefox"_s, u"/usr/bin/firefox"_s, u"Correo"_s});
+    table.setActivity("2", {{}, "Firefox", "/usr/bin/firefox", "Correo"});
     at(1260);
-    table.setActivity(u"2"_s, {{}, u"Terminal"_s, u"/usr/bin/xterm"_s, u"ana@pc07: ~"_s});
+    table.setActivity("2", {{}, "Terminal", "/usr/bin/xterm", "ana@pc07: ~"});
     QVERIFY(sender.sendAll());
     at(3660);
-    table.setSessions({session(u"5"_s, u"luis"_s)});
+    table.setSessions({session("5", "luis")});
     at(7260);
     recorder->stop();
     QVERIFY(sender.sendAll());
 
     at(9000);
-    recorder->start(u"boot-2"_s, kT0.addSecs(8940));
+    recorder->start("boot-2", kT0.addSecs(8940).toSecsSinceEpoch());
     at(9060);
-    table.setSessions({session(u"7"_s, u"marta"_s)});
-    table.setActivity(u"7"_s, {{}, u"Writer"_s, u"/usr/bin/libreoffice"_s, u"Carta"_s});
+    table.setSessions({session("7", "marta")});
+    table.setActivity("7", {{}, "Writer", "/usr/bin/libreoffice", "Carta"});
     QVERIFY(sender.sendAll());
     at(9300);
     recorder->beat();
@@ -149,11 +149,11 @@ void tst_RecordedReports::record()
     table.setSessions({});
 
     at(10800);
-    recorder = std::make_unique<ActivityRecorder>(table, spool, u"PC07"_s, u"127.0.0.12"_s);
+    recorder = std::make_unique<ActivityRecorder>(table, spool, "PC07", "127.0.0.12");
     recorder->setClock([this] { return m_now; });
-    recorder->start(u"boot-3"_s, kT0.addSecs(10740));
+    recorder->start("boot-3", kT0.addSecs(10740).toSecsSinceEpoch());
     at(10860);
-    table.setSessions({session(u"8"_s, u"pedro"_s)});
+    table.setSessions({session("8", "pedro")});
     QVERIFY(sender.sendAll());
     QCOMPARE(spool.count(), 0);
 }

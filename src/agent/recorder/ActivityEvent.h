@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QDateTime>
-#include <QString>
+#include <cstdint>
+#include <string>
 
 // One thing the agent records in the activity logs: a row to add, the end of a row it added
 // before, or the end of every row this workstation left open (after a crash or power loss).
+// Texts are UTF-8; times are seconds since the epoch (UTC), 0 for none.
 struct ActivityEvent
 {
     enum class Kind { Insert = 0, Close = 1, CloseOpen = 2 };
@@ -14,15 +15,15 @@ struct ActivityEvent
 
     Kind kind{Kind::Insert};
     Log log{Log::Sessions};
-    QString equipo;
-    QString usuario;
-    QString path;
-    QString version;     // the application's name
-    QString title;
-    QString ip;          // log_service
-    int type{0};         // log_service
-    QDateTime start;     // the row's TIME_START (Insert and Close)
-    QDateTime time;      // Close, CloseOpen: the end; log_service: TIME
+    std::string equipo;
+    std::string usuario;
+    std::string path;
+    std::string version;       // the application's name
+    std::string title;
+    std::string ip;            // log_service
+    int type{0};               // log_service
+    std::int64_t startSecs{0}; // the row's TIME_START (Insert and Close)
+    std::int64_t timeSecs{0};  // Close, CloseOpen: the end; log_service: TIME
 
     bool operator==(const ActivityEvent &) const = default;
 };

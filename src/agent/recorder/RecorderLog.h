@@ -1,5 +1,6 @@
 #pragma once
 
-#include <QLoggingCategory>
+#include "Log.h"
 
-Q_DECLARE_LOGGING_CATEGORY(lcRecorder)
+// The activity recording's logging category.
+inline constexpr LogCategory lcRecorder{"palvorin.agent.recorder"};

@@ -1,10 +1,13 @@
 #include "LogWriter.h"
-#include "RecorderLog.h"
+#include "SenderLog.h"
 
 #include "db/DbConnection.h"
 #include "db/DbError.h"
 
+#include <QDateTime>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,16 +35,21 @@ QVariant textOrNull(const QString &time)
     return time.isEmpty() ? QVariant{} : QVariant{time};
 }
 
+QString text(const std::string &utf8)
+{
+    return QString::fromStdString(utf8);
+}
+
 bool sameRow(const ActivityEvent &a, const ActivityEvent &b)
 {
-    return a.log == b.log && a.equipo == b.equipo && a.usuario == b.usuario && a.start == b.start;
+    return a.log == b.log && a.equipo == b.equipo && a.usuario == b.usuario && a.startSecs == b.startSecs;
 }
 
 } // namespace
 
-QString LogWriter::timeText(const QDateTime &time)
+QString LogWriter::timeText(std::int64_t secs)
 {
-    return time.isValid() ? time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString{};
+    return secs == 0 ? QString{} : QDateTime::fromSecsSinceEpoch(secs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString LogWriter::tableOf(Log log)
@@ -67,17 +75,17 @@ void LogWriter::write(const std::vector<ActivityEvent> &events)
     std::vector<const ActivityEvent *> updates;
     for (const ActivityEvent &e : events) {
         if (e.kind == ActivityEvent::Kind::Insert) {
-            rows.push_back(Row{e, {}});
+            rows.push_back(Row{e, 0});
             continue;
         }
         bool paired = false;
         for (Row &row : rows) {
-            if (row.event.log == Log::Service || row.end.isValid())
+            if (row.event.log == Log::Service || row.endSecs != 0)
                 continue;
             if (e.kind == ActivityEvent::Kind::CloseOpen && row.event.equipo == e.equipo) {
-                row.end = qMax(row.event.start, e.time);
+                row.endSecs = std::max(row.event.startSecs, e.timeSecs);
             } else if (e.kind == ActivityEvent::Kind::Close && sameRow(row.event, e)) {
-                row.end = e.time;
+                row.endSecs = e.timeSecs;
                 paired = true;
                 break;
             }
@@ -111,7 +119,7 @@ void LogWriter::write(const std::vector<ActivityEvent> &events)
             m_connection.rollback();
         } catch (const DbError &error) {
             // the connection is gone: the server drops the transaction itself
-            qCInfo(lcRecorder).noquote() << "activity logs: no rollback on a lost connection:" << error.message();
+            qCInfo(lcSender).noquote() << "activity logs: no rollback on a lost connection:" << error.message();
         }
         throw;
     }
@@ -133,25 +141,25 @@ void LogWriter::insertRows(Log log, const std::vector<const Row *> &rows)
             names.append(QLatin1Char(':') + name);
             QVariant value;
             if (column == u"USUARIO")
-                value = e.usuario;
+                value = text(e.usuario);
             else if (column == u"EQUIPO")
-                value = e.equipo;
+                value = text(e.equipo);
             else if (column == u"PATH")
-                value = e.path;
+                value = text(e.path);
             else if (column == u"VERSION")
-                value = e.version;
+                value = text(e.version);
             else if (column == u"TITLE")
-                value = e.title;
+                value = text(e.title);
             else if (column == u"IP")
-                value = e.ip;
+                value = text(e.ip);
             else if (column == u"TYPE")
                 value = e.type;
             else if (column == u"TIME_START")
-                value = timeText(e.start);
+                value = timeText(e.startSecs);
             else if (column == u"TIME_END")
-                value = textOrNull(timeText(row->end));
+                value = textOrNull(timeText(row->endSecs));
             else if (column == u"TIME")
-                value = timeText(e.time);
+                value = timeText(e.timeSecs);
             params.insert(name, value);
         }
         tuples.append(u'(' + names.join(u", ") + u')');
@@ -166,10 +174,10 @@ void LogWriter::closeRow(const ActivityEvent &e)
     const int n = m_connection.execute(
         u"UPDATE " + tableOf(e.log)
             + u" SET TIME_END = :end WHERE EQUIPO = :equipo AND USUARIO = :usuario AND TIME_START = :start AND TIME_END IS NULL",
-        {{QStringLiteral("end"), timeText(e.time)},
-         {QStringLiteral("equipo"), e.equipo},
-         {QStringLiteral("usuario"), e.usuario},
-         {QStringLiteral("start"), timeText(e.start)}});
+        {{QStringLiteral("end"), timeText(e.timeSecs)},
+         {QStringLiteral("equipo"), text(e.equipo)},
+         {QStringLiteral("usuario"), text(e.usuario)},
+         {QStringLiteral("start"), timeText(e.startSecs)}});
     Q_UNUSED(n);   // 0: closed already (by the start after a crash), nothing to do
 }
 
@@ -179,8 +187,8 @@ void LogWriter::closeOpenRows(const ActivityEvent &e)
         m_connection.execute(u"UPDATE " + tableOf(log)
                                  + u" SET TIME_END = CASE WHEN TIME_START > :end1 THEN TIME_START ELSE :end2 END"
                                    u" WHERE EQUIPO = :equipo AND TIME_END IS NULL",
-                             {{QStringLiteral("end1"), timeText(e.time)},
-                              {QStringLiteral("end2"), timeText(e.time)},
-                              {QStringLiteral("equipo"), e.equipo}});
+                             {{QStringLiteral("end1"), timeText(e.timeSecs)},
+                              {QStringLiteral("end2"), timeText(e.timeSecs)},
+                              {QStringLiteral("equipo"), text(e.equipo)}});
     }
 }

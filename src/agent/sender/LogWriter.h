@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <cstdint>
+
 #include <vector>
 
 class DbConnection;
@@ -24,15 +26,16 @@ public:
     // Throws DbError (after rolling back) when the database refuses or is away.
     void write(const std::vector<ActivityEvent> &events);
 
-    // Database form of a time: local time to the second.
-    static QString timeText(const QDateTime &time);
+    // Database form of a time (seconds since the epoch): local time to the second; empty
+    // for none (0).
+    static QString timeText(std::int64_t secs);
     static QString tableOf(ActivityEvent::Log log);
 
 private:
     struct Row
     {
         ActivityEvent event;
-        QDateTime end;
+        std::int64_t endSecs{0};
     };
     void insertRows(ActivityEvent::Log log, const std::vector<const Row *> &rows);
     void closeRow(const ActivityEvent &event);

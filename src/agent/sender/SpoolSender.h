@@ -14,8 +14,9 @@
 // full batch went through. When the database is away the events stay in the spool; the
 // attempts then slow down up to backoffMaxMs, and the outage is logged once, with its end.
 // The connection to the database is opened when there is something to send and closed again
-// after idleCloseMs with nothing to send, so an idle agent holds no connection (nor its
-// buffers, nor a session on the server).
+// after idleCloseMs with nothing to send, so an idle sender holds no connection (nor its
+// buffers, nor a session on the server); the program then ends (idle()). The service appends
+// to the same spool meanwhile.
 class SpoolSender : public QObject
 {
     Q_OBJECT
@@ -40,6 +41,9 @@ public:
     bool sendBatch();
     // Batches until the spool is empty or the database fails.
     bool sendAll();
+    // Batches until the spool is empty, the database fails or timeoutMs have passed; true
+    // when the spool is empty.
+    bool sendFor(int timeoutMs);
 
     bool databaseAway() const { return m_away; }
     bool connectionOpen() const { return m_connection.isOpen(); }
@@ -47,6 +51,10 @@ public:
 
 Q_SIGNALS:
     void sent(qint64 events);
+    // Nothing was sent for idleCloseMs and the spool is empty (the connection is closed).
+    void idle();
+    // The database has been away for idleCloseMs; the events wait in the spool.
+    void gaveUp();
 
 private:
     void tick();
@@ -62,8 +70,10 @@ private:
     int m_batch{kDefaultBatch};
     int m_idleCloseMs{kDefaultIdleCloseMs};
     QElapsedTimer m_sinceSent;
+    QElapsedTimer m_awaySince;
     int m_waitMs{0};
     bool m_away{false};
+    bool m_fullBatch{false};
     int m_refusals{0};
     qint64 m_sent{0};
 };

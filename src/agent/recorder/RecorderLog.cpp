@@ -1,3 +1,0 @@
-#include "RecorderLog.h"
-
-Q_LOGGING_CATEGORY(lcRecorder, "palvorin.agent.recorder")

@@ -1,0 +1,3 @@
+#include "SenderLog.h"
+
+Q_LOGGING_CATEGORY(lcSender, "palvorin.agent.sender")
