@@ -16,6 +16,7 @@ expect() {
 }
 expect '^-rwxr-xr-x root/root .* \./usr/bin/palvorin-agent$'
 expect '^-rwxr-xr-x root/root .* \./usr/bin/palvorin-agent-session$'
+expect '^-rwxr-xr-x root/root .* \./usr/bin/palvorin-agent-sender$'
 expect '^-rw-r--r-- root/root .* \./lib/systemd/system/palvorin-agent\.service$'
 expect '^-rw-r--r-- root/root .* \./etc/xdg/autostart/palvorin-agent-session\.desktop$'
 expect '^-rw-r--r-- root/root .* \./usr/share/applications/palvorin-agent-chat\.desktop$'
@@ -24,6 +25,8 @@ control=$(dpkg-deb -I "$deb")
 for f in postinst prerm postrm conffiles; do
     grep -q " $f" <<<"$control" || { echo "no $f in the control archive"; fail=1; }
 done
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./lib/systemd/system/palvorin-agent.service | grep -qx 'KillMode=mixed' \
+    || { echo "the unit lets systemd stop the sender before the service has handed it the last events"; fail=1; }
 dpkg-deb -I "$deb" postinst | grep -q 'systemctl enable palvorin-agent.service' || { echo "postinst does not enable the unit"; fail=1; }
 dpkg-deb -I "$deb" conffiles | grep -qx '/etc/palvorin/agent.conf' || { echo "config is not a conffile"; fail=1; }
 grep -q '^ *Depends:.*libqt6core6' <<<"$control" || { echo "no library dependencies"; fail=1; }
