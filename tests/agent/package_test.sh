@@ -16,6 +16,7 @@ expect() {
 }
 expect '^-rwxr-xr-x root/root .* \./usr/bin/palvorin-agent$'
 expect '^-rwxr-xr-x root/root .* \./usr/bin/palvorin-agent-session$'
+expect '^-rwxr-xr-x root/root .* \./usr/bin/palvorin-agent-sender$'
 expect '^-rw-r--r-- root/root .* \./lib/systemd/system/palvorin-agent\.service$'
 expect '^-rw-r--r-- root/root .* \./etc/xdg/autostart/palvorin-agent-session\.desktop$'
 expect '^-rw-r--r-- root/root .* \./usr/share/applications/palvorin-agent-chat\.desktop$'
