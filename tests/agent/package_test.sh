@@ -30,5 +30,8 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xO ./lib/systemd/system/palvorin-agent.ser
 dpkg-deb -I "$deb" postinst | grep -q 'systemctl enable palvorin-agent.service' || { echo "postinst does not enable the unit"; fail=1; }
 dpkg-deb -I "$deb" conffiles | grep -qx '/etc/palvorin/agent.conf' || { echo "config is not a conffile"; fail=1; }
 grep -q '^ *Depends:.*libqt6core6' <<<"$control" || { echo "no library dependencies"; fail=1; }
+for driver in libqt6sql6-sqlite libqt6sql6-psql; do
+    grep -q "^ *Depends:.*$driver" <<<"$control" || { echo "no $driver for the sender"; fail=1; }
+done
 if [ $fail -ne 0 ]; then echo "$contents"; echo "$control"; exit 1; fi
 echo "package ok: $(basename "$deb"), $(stat -c %s "$deb") bytes"

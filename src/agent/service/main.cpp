@@ -132,7 +132,7 @@ int main(int argc, char *argv[])
     if (!config.database.empty()) {
         std::string error;
         recording = ActivityRecording::start(config, path, service.sessionTable(), &error);
-        if (!recording) {
+        if (!recording && !error.empty()) {
             logCritical(lcAgent) << "activity spool: " << error;
             return 2;
         }
