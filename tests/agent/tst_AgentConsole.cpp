@@ -1,6 +1,7 @@
 // The agent process against the console's agent link on 127.0.0.1, with its sessions
 // from a file and its commands written down instead of carried out.
 #include "../console/agentlink/AgentLinkFixture.h"
+#include "XvfbDisplay.h"
 
 #include "agentlink/AgentLink.h"
 #include "agentlink/ListaPuestos.h"
@@ -8,7 +9,9 @@
 #include "agentlink/TTareaCliente.h"
 #include "agentlink/WorkstationMemoryStore.h"
 
+#include <QFileInfo>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QMutexLocker>
 #include <QProcess>
 #include <QSaveFile>
@@ -101,6 +104,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void sessionsAndTitlesReachTable();
+    void realHelperOnX11();
     void commandsReachExecutor_data();
     void commandsReachExecutor();
     void unknownHostAndBadCommandsAreHarmless();
@@ -197,6 +201,46 @@ void tst_AgentConsole::sessionsAndTitlesReachTable()
     writeSessions("{\"sessions\": [{\"id\": \"7\", \"user\": \"luis\", \"uid\": 4002, \"kind\": \"text\", \"tty\": \"pts/1\","
                   "\"remoteHost\": \"192.0.2.7\"}]}");
     QTRY_COMPARE_WITH_TIMEOUT(m_console->lines(), QStringList{u"luis\t\t\tpts/1 192.0.2.7"_qs}, 5000);
+}
+
+// The whole chain as on a workstation: the session helper reads the active window of an X
+// display, the service takes it over the helpers' socket (checking who the helper is), and
+// the console's table gets application, path and title, and each change of the title.
+void tst_AgentConsole::realHelperOnX11()
+{
+    XvfbDisplay display;
+    QVERIFY(display.isValid());
+    const quint32 window = display.createWindow("informe", "InformeViewer", QCoreApplication::applicationPid());
+    display.setTitle(window, u"informe – 1.pdf"_qs);
+    display.activate(window);
+    display.flush();
+    startAgent();
+
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_qs, display.name());
+    env.insert(u"XDG_SESSION_TYPE"_qs, u"x11"_qs);
+    env.remove(u"WAYLAND_DISPLAY"_qs);
+    env.insert(u"XDG_DATA_HOME"_qs, m_dir->filePath(u"data"_qs));   // no .desktop file matches
+    env.insert(u"XDG_DATA_DIRS"_qs, m_dir->filePath(u"data"_qs));
+    env.insert(u"XDG_RUNTIME_DIR"_qs, m_dir->path());
+    helper.setProcessEnvironment(env);
+    helper.start(qEnvironmentVariable("PALVORIN_STAGE_DIR") + u"/palvorin-agent-session"_qs,
+                 {u"--socket"_qs, m_dir->filePath(u"helpers.sock"_qs)});
+    QVERIFY(helper.waitForStarted(5000));
+    const auto stop = qScopeGuard([&] {
+        helper.terminate();
+        helper.waitForFinished(5000);
+        if (QTest::currentTestFailed())
+            qWarning().noquote() << helper.readAllStandardError();
+    });
+
+    const QString path = QFileInfo{QCoreApplication::applicationFilePath()}.canonicalFilePath();
+    const QString line = u"ana\tInformeViewer\t"_qs + path + u"\tinforme – 1.pdf"_qs;
+    QTRY_COMPARE_WITH_TIMEOUT(m_console->lines().value(0), line, 15000);
+    display.setTitle(window, u"informe – 2.pdf"_qs);
+    display.flush();
+    QTRY_COMPARE_WITH_TIMEOUT(m_console->lines().value(0), u"ana\tInformeViewer\t"_qs + path + u"\tinforme – 2.pdf"_qs, 5000);
 }
 
 void tst_AgentConsole::commandsReachExecutor_data()
