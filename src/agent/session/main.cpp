@@ -4,12 +4,14 @@
 #include "ChatWindow.h"
 #include "SessionClient.h"
 #include "SessionInstance.h"
+#include "WlrActiveToplevel.h"
 #include "X11ActiveWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 
 #include <memory>
+#include <type_traits>
 
 int main(int argc, char *argv[])
 {
@@ -49,25 +51,32 @@ int main(int argc, char *argv[])
     if (parser.isSet(chatOption))
         chat().open();
 
-    // X11 desktops: the active window. Wayland compositors do not show other programs'
-    // windows to an ordinary client, so the session is reported with its application unknown.
+    // X11 desktops: the active window. Wayland: the active toplevel where the compositor
+    // offers wlroots' foreign toplevel management; elsewhere Wayland does not show other
+    // programs' windows, and the session is reported with its application unknown.
     std::unique_ptr<X11ActiveWindow> x11;
+    std::unique_ptr<WlrActiveToplevel> wlr;
+    const auto follow = [&](auto *reader) {
+        using Reader = std::remove_pointer_t<decltype(reader)>;
+        QObject::connect(reader, &Reader::changed, &client, [&client](const ActiveWindow &w) {
+            client.reportWindow(w.application, w.path, w.title);
+        });
+        // The display is gone: the session has ended.
+        QObject::connect(reader, &Reader::connectionLost, &app, &QCoreApplication::quit);
+        const ActiveWindow &w = reader->current();
+        if (w.window != 0)
+            client.reportWindow(w.application, w.path, w.title);
+    };
     const bool wayland = qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland"
                          || (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("DISPLAY"));
     if (!wayland && qEnvironmentVariableIsSet("DISPLAY")) {
         x11 = std::make_unique<X11ActiveWindow>();
-        if (x11->isValid()) {
-            QObject::connect(x11.get(), &X11ActiveWindow::changed, &client, [&client](const ActiveWindow &w) {
-                client.reportWindow(w.application, w.path, w.title);
-            });
-            // The display is gone: the session has ended.
-            QObject::connect(x11.get(), &X11ActiveWindow::connectionLost, &app, &QCoreApplication::quit);
-            const ActiveWindow &w = x11->current();
-            if (w.window != 0)
-                client.reportWindow(w.application, w.path, w.title);
-        }
+        if (x11->isValid())
+            follow(x11.get());
+    } else if (wlr = std::make_unique<WlrActiveToplevel>(); wlr->isValid()) {
+        follow(wlr.get());
     } else {
-        qCInfo(lcSession) << "Wayland session: the active application is not reported";
+        qCInfo(lcSession) << "Wayland session without foreign toplevel management: the active application is not reported";
     }
     client.start();
     return app.exec();
