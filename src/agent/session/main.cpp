@@ -11,7 +11,6 @@
 #include <QCommandLineParser>
 
 #include <memory>
-#include <type_traits>
 
 int main(int argc, char *argv[])
 {
@@ -54,29 +53,24 @@ int main(int argc, char *argv[])
     // X11 desktops: the active window. Wayland: the active toplevel where the compositor
     // offers wlroots' foreign toplevel management; elsewhere Wayland does not show other
     // programs' windows, and the session is reported with its application unknown.
-    std::unique_ptr<X11ActiveWindow> x11;
-    std::unique_ptr<WlrActiveToplevel> wlr;
-    const auto follow = [&](auto *reader) {
-        using Reader = std::remove_pointer_t<decltype(reader)>;
-        QObject::connect(reader, &Reader::changed, &client, [&client](const ActiveWindow &w) {
+    std::unique_ptr<ActiveWindowReader> reader;
+    const bool wayland = qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland"
+                         || (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("DISPLAY"));
+    if (!wayland && qEnvironmentVariableIsSet("DISPLAY"))
+        reader = std::make_unique<X11ActiveWindow>();
+    else
+        reader = std::make_unique<WlrActiveToplevel>();
+    if (!reader->isValid()) {
+        qCInfo(lcSession) << "the active application is not reported";
+    } else {
+        QObject::connect(reader.get(), &ActiveWindowReader::changed, &client, [&client](const ActiveWindow &w) {
             client.reportWindow(w.application, w.path, w.title);
         });
         // The display is gone: the session has ended.
-        QObject::connect(reader, &Reader::connectionLost, &app, &QCoreApplication::quit);
+        QObject::connect(reader.get(), &ActiveWindowReader::connectionLost, &app, &QCoreApplication::quit);
         const ActiveWindow &w = reader->current();
         if (w.window != 0)
             client.reportWindow(w.application, w.path, w.title);
-    };
-    const bool wayland = qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland"
-                         || (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("DISPLAY"));
-    if (!wayland && qEnvironmentVariableIsSet("DISPLAY")) {
-        x11 = std::make_unique<X11ActiveWindow>();
-        if (x11->isValid())
-            follow(x11.get());
-    } else if (wlr = std::make_unique<WlrActiveToplevel>(); wlr->isValid()) {
-        follow(wlr.get());
-    } else {
-        qCInfo(lcSession) << "Wayland session without foreign toplevel management: the active application is not reported";
     }
     client.start();
     return app.exec();

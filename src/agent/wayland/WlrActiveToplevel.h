@@ -1,9 +1,8 @@
 #pragma once
 
-#include "ActiveWindow.h"
+#include "ActiveWindowReader.h"
 #include "DesktopApps.h"
 
-#include <QObject>
 #include <QSocketNotifier>
 
 #include <map>
@@ -19,7 +18,7 @@ struct wl_registry;
 // state, applied at each "done". The application's name and program come from the .desktop
 // file that matches the app_id; the protocol gives no process. Events come on the display's
 // descriptor: nothing is polled.
-class WlrActiveToplevel : public QObject
+class WlrActiveToplevel : public ActiveWindowReader
 {
     Q_OBJECT
 
@@ -29,14 +28,7 @@ public:
     ~WlrActiveToplevel() override;
 
     // False when there is no compositor or it does not offer the protocol.
-    bool isValid() const { return m_manager != nullptr; }
-    // The active toplevel; window 0 when none is active.
-    const ActiveWindow &current() const { return m_current; }
-    quint64 wakeups() const { return m_wakeups; }
-
-Q_SIGNALS:
-    void changed(const ActiveWindow &window);
-    void connectionLost();
+    bool isValid() const override { return m_manager != nullptr; }
 
 private:
     struct Toplevel
@@ -75,7 +67,5 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::map<wl_proxy *, Toplevel> m_toplevels;
     quint32 m_nextId{1};
-    ActiveWindow m_current;
     DesktopApps m_apps;
-    quint64 m_wakeups{0};
 };
