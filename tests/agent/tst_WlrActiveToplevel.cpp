@@ -167,7 +167,9 @@ void tst_WlrActiveToplevel::followsActiveToplevel()
         seenAfterUs = -1;
         clock.start();
         editor.setTitle(expected);
-        QTRY_VERIFY_WITH_TIMEOUT(seenAfterUs >= 0, 5000);
+        // An event loop that sleeps on the descriptors (QTRY_ would add its own 10 ms naps).
+        while (seenAfterUs < 0 && changes.wait(5000)) {}
+        QVERIFY(seenAfterUs >= 0);
         latencies.append(seenAfterUs);
         QCOMPARE(reader.current().window, first.window);
         QVERIFY2(reader.wakeups() - before <= 3, qPrintable(QString::number(reader.wakeups() - before)));
@@ -183,6 +185,13 @@ void tst_WlrActiveToplevel::followsActiveToplevel()
     QVERIFY(second.window != first.window);
     QCOMPARE(second.application, u"org.example.Terminal"_s);
     QCOMPARE(second.path, QString{});
+
+    // A reader started now finds the active toplevel among those already open.
+    {
+        WlrActiveToplevel later{sway.socket()};
+        QCOMPARE(later.current().title, second.title);
+        QCOMPARE(later.current().application, second.application);
+    }
 
     // Focus back to the editor; a title change of the window left behind is not reported.
     QVERIFY(sway.command(u"[app_id=\"prueba-editor\"] focus"_s));
