@@ -1,5 +1,6 @@
 // The Wayland reader against a headless sway of the test's own, with Qt client windows of the
 // test's own; and against no compositor, or one without foreign toplevel management.
+#include "DesktopData.h"
 #include "SwayCompositor.h"
 
 #include "WlrActiveToplevel.h"
@@ -123,15 +124,9 @@ private:
 void tst_WlrActiveToplevel::initTestCase()
 {
     // A .desktop file of our own, for the application name and program.
-    QVERIFY(QDir{m_data.path()}.mkpath(u"applications"_s));
-    QFile desktop{m_data.filePath(u"applications/prueba-editor.desktop"_s)};
-    QVERIFY(desktop.open(QIODevice::WriteOnly));
-    desktop.write("[Desktop Entry]\nType=Application\nName=Test Editor\nName[es]=Editor de prueba\n"
-                  "Exec=env LANG=C cat %F\n");
-    desktop.close();
-    qputenv("XDG_DATA_DIRS", m_data.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", m_data.filePath(u"nothing"_s).toLocal8Bit());
-    qputenv("LANG", "es_ES.UTF-8");
+    QVERIFY(useDesktopFile(m_data, u"prueba-editor.desktop"_s,
+                           "[Desktop Entry]\nType=Application\nName=Test Editor\nName[es]=Editor de prueba\n"
+                           "Exec=env LANG=C cat %F\n"));
 }
 
 void tst_WlrActiveToplevel::followsActiveToplevel()
