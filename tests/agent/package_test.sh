@@ -30,6 +30,8 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xO ./lib/systemd/system/palvorin-agent.ser
 dpkg-deb -I "$deb" postinst | grep -q 'systemctl enable palvorin-agent.service' || { echo "postinst does not enable the unit"; fail=1; }
 dpkg-deb -I "$deb" conffiles | grep -qx '/etc/palvorin/agent.conf' || { echo "config is not a conffile"; fail=1; }
 grep -q '^ *Depends:.*libqt6core6' <<<"$control" || { echo "no library dependencies"; fail=1; }
+grep -q '^ *Depends:.*libwayland-client0' <<<"$control" || { echo "no Wayland client library for the helper"; fail=1; }
+grep -q '^ *Recommends:.*qt6-wayland' <<<"$control" || { echo "the helper's Wayland platform plugin is not recommended"; fail=1; }
 for driver in libqt6sql6-sqlite libqt6sql6-psql; do
     grep -q "^ *Depends:.*$driver" <<<"$control" || { echo "no $driver for the sender"; fail=1; }
 done

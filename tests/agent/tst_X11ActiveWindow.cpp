@@ -1,5 +1,6 @@
 // The X11 reader against an Xvfb display of the test's own, on which the test plays the
 // window manager: it creates windows and sets the EWMH properties itself.
+#include "DesktopData.h"
 #include "XvfbDisplay.h"
 
 #include "X11ActiveWindow.h"
@@ -26,15 +27,9 @@ private:
 void tst_X11ActiveWindow::initTestCase()
 {
     // A .desktop file of our own, for the application name.
-    QVERIFY(QDir{m_data.path()}.mkpath(u"applications"_qs));
-    QFile desktop{m_data.filePath(u"applications/prueba-editor.desktop"_qs)};
-    QVERIFY(desktop.open(QIODevice::WriteOnly));
-    desktop.write("[Desktop Entry]\nType=Application\nName=Test Editor\nName[es]=Editor de prueba\n"
-                  "Exec=/usr/bin/prueba-editor %F\nStartupWMClass=PruebaEditor\n\n[Desktop Action new]\nName=Other\n");
-    desktop.close();
-    qputenv("XDG_DATA_DIRS", m_data.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", m_data.filePath(u"nothing"_qs).toLocal8Bit());
-    qputenv("LANG", "es_ES.UTF-8");
+    QVERIFY(useDesktopFile(m_data, u"prueba-editor.desktop"_qs,
+                           "[Desktop Entry]\nType=Application\nName=Test Editor\nName[es]=Editor de prueba\n"
+                           "Exec=/usr/bin/prueba-editor %F\nStartupWMClass=PruebaEditor\n\n[Desktop Action new]\nName=Other\n"));
 }
 
 void tst_X11ActiveWindow::followsActiveWindowAndTitles()

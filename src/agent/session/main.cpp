@@ -4,6 +4,7 @@
 #include "ChatWindow.h"
 #include "SessionClient.h"
 #include "SessionInstance.h"
+#include "WlrActiveToplevel.h"
 #include "X11ActiveWindow.h"
 
 #include <QApplication>
@@ -49,25 +50,27 @@ int main(int argc, char *argv[])
     if (parser.isSet(chatOption))
         chat().open();
 
-    // X11 desktops: the active window. Wayland compositors do not show other programs'
-    // windows to an ordinary client, so the session is reported with its application unknown.
-    std::unique_ptr<X11ActiveWindow> x11;
+    // X11 desktops: the active window. Wayland: the active toplevel where the compositor
+    // offers wlroots' foreign toplevel management; elsewhere Wayland does not show other
+    // programs' windows, and the session is reported with its application unknown.
+    std::unique_ptr<ActiveWindowReader> reader;
     const bool wayland = qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland"
                          || (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("DISPLAY"));
-    if (!wayland && qEnvironmentVariableIsSet("DISPLAY")) {
-        x11 = std::make_unique<X11ActiveWindow>();
-        if (x11->isValid()) {
-            QObject::connect(x11.get(), &X11ActiveWindow::changed, &client, [&client](const ActiveWindow &w) {
-                client.reportWindow(w.application, w.path, w.title);
-            });
-            // The display is gone: the session has ended.
-            QObject::connect(x11.get(), &X11ActiveWindow::connectionLost, &app, &QCoreApplication::quit);
-            const ActiveWindow &w = x11->current();
-            if (w.window != 0)
-                client.reportWindow(w.application, w.path, w.title);
-        }
+    if (!wayland && qEnvironmentVariableIsSet("DISPLAY"))
+        reader = std::make_unique<X11ActiveWindow>();
+    else
+        reader = std::make_unique<WlrActiveToplevel>();
+    if (!reader->isValid()) {
+        qCInfo(lcSession) << "the active application is not reported";
     } else {
-        qCInfo(lcSession) << "Wayland session: the active application is not reported";
+        QObject::connect(reader.get(), &ActiveWindowReader::changed, &client, [&client](const ActiveWindow &w) {
+            client.reportWindow(w.application, w.path, w.title);
+        });
+        // The display is gone: the session has ended.
+        QObject::connect(reader.get(), &ActiveWindowReader::connectionLost, &app, &QCoreApplication::quit);
+        const ActiveWindow &w = reader->current();
+        if (w.window != 0)
+            client.reportWindow(w.application, w.path, w.title);
     }
     client.start();
     return app.exec();

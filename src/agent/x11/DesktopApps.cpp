@@ -10,6 +10,17 @@ namespace {
 
 constexpr qint64 kRescanAfterMs = 60000;   // a miss reads the folders again, at most this often
 
+// The program of an Exec line: its first word, past an "env NAME=value..." prefix.
+QString program(const QString &exec)
+{
+    const QStringList words = exec.split(u' ', Qt::SkipEmptyParts);
+    qsizetype i = 0;
+    if (words.size() > 1 && words.first() == u"env") {
+        for (i = 1; i < words.size() && words.at(i).contains(u'='); ++i) {}
+    }
+    return i < words.size() ? words.at(i) : QString{};
+}
+
 } // namespace
 
 DesktopApps::DesktopApps()
@@ -64,27 +75,40 @@ void DesktopApps::read(const QString &path)
         else if (key == u"StartupWMClass")
             wmClass = value;
         else if (key == u"Exec")
-            exec = value.section(u' ', 0, 0, QString::SectionSkipEmpty);
+            exec = program(value);
         else if (key == u"Type")
             application = value == u"Application";
     }
     if (!application || name.isEmpty())
         return;
-    const QString shown = localName.isEmpty() ? name : localName;
+    exec.remove(u'"');
+    const Entry entry{localName.isEmpty() ? name : localName, exec};
     if (!wmClass.isEmpty())
-        m_byWmClass.insert(wmClass.toLower(), shown);
+        m_byWmClass.insert(wmClass.toLower(), entry);
     const QString id = QFileInfo{path}.completeBaseName().toLower();
-    m_byId.insert(id, shown);
+    m_byId.insert(id, entry);
     const QString last = id.section(u'.', -1);
     if (last != id && !m_byId.contains(last))
-        m_byId.insert(last, shown);
-    if (!exec.isEmpty()) {
-        exec.remove(u'"');
-        m_byExec.insert(QFileInfo{exec}.fileName().toLower(), shown);
-    }
+        m_byId.insert(last, entry);
+    if (!exec.isEmpty())
+        m_byExec.insert(QFileInfo{exec}.fileName().toLower(), entry);
 }
 
 QString DesktopApps::name(const QString &wmInstance, const QString &wmClass, const QString &executable)
+{
+    const Entry *entry = find(wmInstance, wmClass, executable);
+    return entry ? entry->name : QString{};
+}
+
+QString DesktopApps::executable(const QString &wmInstance, const QString &wmClass)
+{
+    const Entry *entry = find(wmInstance, wmClass, {});
+    if (!entry || entry->exec.isEmpty())
+        return {};
+    return QStandardPaths::findExecutable(entry->exec);
+}
+
+const DesktopApps::Entry *DesktopApps::find(const QString &wmInstance, const QString &wmClass, const QString &executable)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!m_sinceScan.isValid() || (attempt == 1 && m_sinceScan.hasExpired(kRescanAfterMs)))
@@ -95,15 +119,15 @@ QString DesktopApps::name(const QString &wmInstance, const QString &wmClass, con
             if (key.isEmpty())
                 continue;
             if (const auto it = m_byWmClass.constFind(key); it != m_byWmClass.constEnd())
-                return *it;
+                return &*it;
             if (const auto it = m_byId.constFind(key); it != m_byId.constEnd())
-                return *it;
+                return &*it;
         }
         const QString exe = QFileInfo{executable}.fileName().toLower();
         if (!exe.isEmpty()) {
             if (const auto it = m_byExec.constFind(exe); it != m_byExec.constEnd())
-                return *it;
+                return &*it;
         }
     }
-    return {};
+    return nullptr;
 }

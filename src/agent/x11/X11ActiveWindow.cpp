@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 X11ActiveWindow::X11ActiveWindow(const QString &display, QObject *parent)
-    : QObject{parent}
+    : ActiveWindowReader{parent}
 {
     const QByteArray name = display.toLocal8Bit();
     int screenNumber = 0;

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "ActiveWindow.h"
+#include "ActiveWindowReader.h"
 #include "DesktopApps.h"
 
-#include <QObject>
 #include <QSocketNotifier>
 
 #include <memory>
@@ -14,7 +13,7 @@
 // window's _NET_ACTIVE_WINDOW, and the active window's _NET_WM_NAME (or WM_NAME),
 // _NET_WM_PID and WM_CLASS. Changes come as PropertyNotify events on the X connection's
 // descriptor: nothing is polled.
-class X11ActiveWindow : public QObject
+class X11ActiveWindow : public ActiveWindowReader
 {
     Q_OBJECT
 
@@ -23,13 +22,7 @@ public:
     explicit X11ActiveWindow(const QString &display = {}, QObject *parent = nullptr);
     ~X11ActiveWindow() override;
 
-    bool isValid() const { return m_ewmh != nullptr; }
-    const ActiveWindow &current() const { return m_current; }
-    quint64 wakeups() const { return m_wakeups; }
-
-Q_SIGNALS:
-    void changed(const ActiveWindow &window);
-    void connectionLost();
+    bool isValid() const override { return m_ewmh != nullptr; }
 
 private:
     void dispatch();
@@ -44,7 +37,5 @@ private:
     quint32 m_root{0};
     quint32 m_watched{0};
     quint32 m_wmName{0};
-    ActiveWindow m_current;
     DesktopApps m_apps;
-    quint64 m_wakeups{0};
 };

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The Wayland active-toplevel reader's logging category.
+Q_DECLARE_LOGGING_CATEGORY(lcWayland)
