@@ -14,13 +14,11 @@
 #include "Timer.h"
 #include "WireText.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -37,25 +35,14 @@ void printHelp()
               "  --config <file>  Configuration file.");
 }
 
-// mkdir -p
-bool makeFolder(const std::string &folder)
+// Creates the folder and its parents; false (with *error) when it cannot.
+bool makeFolder(const std::filesystem::path &folder, std::string *error)
 {
-    if (folder.empty())
+    std::error_code code;
+    if (folder.empty() || std::filesystem::create_directories(folder, code) || !code)
         return true;
-    std::string path;
-    for (const std::string &part : WireText::split(folder, '/')) {
-        path += part;
-        if (!path.empty() && ::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
-        path += '/';
-    }
-    return true;
-}
-
-std::string folderOf(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string{"."} : path.substr(0, slash == 0 ? 1 : slash);
+    *error = code.message();
+    return false;
 }
 
 } // namespace
@@ -120,10 +107,12 @@ int main(int argc, char *argv[])
     else
         executor = std::make_unique<LogindExecutor>(*logind);
 
-    if (!makeFolder(config.stateDir))
-        logWarning(lcAgent) << "cannot create the folder " << config.stateDir << ": " << std::strerror(errno);
-    if (!config.socketPath.empty() && !makeFolder(folderOf(config.socketPath)))
-        logWarning(lcAgent) << "cannot create the folder " << folderOf(config.socketPath) << ": " << std::strerror(errno);
+    for (const std::filesystem::path &folder : {std::filesystem::path{config.stateDir},
+                                               std::filesystem::path{config.socketPath}.parent_path()}) {
+        std::string error;
+        if (!makeFolder(folder, &error))
+            logWarning(lcAgent) << "cannot create the folder " << folder.string() << ": " << error;
+    }
     AgentService service{config, *source, *executor};
 
     // Activity logs: events go to the local spool first, and from there (by the sender
